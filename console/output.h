@@ -1,0 +1,16 @@
+// Output to the console, the way the programs print: formatted text with
+// formats fixed in the program, plain strings, single bytes, and failures
+// of platform services in the manner of perror.
+#pragma once
+
+#include <cstddef>
+
+// Formats with the program's own (compile-time checked) formats only; texts
+// from the text file go through textres/print_text.h instead.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void put_text(const char* text);  // as is, no line end
+void put_bytes(const char* bytes, std::size_t count);
+void put_line(const char* text);  // followed by a line end, as puts
+void put_char(char c);
+// "<prefix>: <system message>\n" on the error stream for the last failure.
+void report_error(const char* prefix);

@@ -1,0 +1,22 @@
+#include "kavril/screen_info.h"
+
+#include "console/input.h"
+#include "platform/dos.h"
+#include "textres/print_text.h"
+
+// Texts: 30 (eight ints: left, top, right, bottom, attribute, normal
+// attribute, video mode, screen height); 38 (three ints: screen width,
+// cursor column, cursor row).
+std::int16_t screen_info(std::int16_t show) {
+    dos::clear_screen();
+    const dos::text_info info = dos::read_text_info();
+    if (show != 0) {
+        auto i = [](std::uint8_t v) { return static_cast<std::int16_t>(v); };
+        textres::print_text(30, {i(info.winleft), i(info.wintop), i(info.winright), i(info.winbottom),
+                                 i(info.attribute), i(info.normattr), i(info.currmode), i(info.screenheight)});
+        anykey();
+        textres::print_text(38, {i(info.screenwidth), i(info.curx), i(info.cury)});
+        anykey();
+    }
+    return info.winright;
+}

@@ -1,0 +1,41 @@
+// Drive letters mapped to host directories, and DOS paths translated to
+// host paths. Shared by both backends: the host maps C: to "/" (plus drives
+// from the environment), the simulated machine maps its drives into a
+// temporary directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace dos::drives {
+
+constexpr std::size_t max_host_path = 4096;
+
+// Maps `letter` (A-Z, either case) to the host directory `host_root`; an
+// empty root removes the drive.
+void set(char letter, const std::string& host_root);
+void clear_all();
+// C: is "/" unless KAVRIL_DRIVE_C says otherwise; KAVRIL_DRIVE_A ..
+// KAVRIL_DRIVE_Z add or replace drives.
+void configure_from_environment();
+bool exists(char letter);
+
+// Translates a DOS path (drive optional, "\" or "/" separators, relative
+// paths from the current directory) into the host path of an existing entry,
+// matching each part case-insensitively (and by its 8.3 alias) when the exact
+// name does not exist. A last part that does not exist is kept as written,
+// so that a file can be created. Returns false (error code set) when the
+// drive is not mapped or the result would not fit.
+bool to_host(const char* dos_path, std::string& host_path);
+
+// The DOS name of a host path: the drive whose directory holds it, then the
+// rest with backslashes. False when no drive holds it or it does not fit.
+bool to_dos(const std::string& host_path, char* dos_path, std::size_t size);
+
+}  // namespace dos::drives
+
+namespace dos::faults {
+// Bytes that file writes may still store before they fail (-1: no limit).
+// Only the simulated machine sets it, to show what a full disk does.
+extern long long write_budget;
+}  // namespace dos::faults

@@ -1,0 +1,166 @@
+// The DOS machine that every program runs on: one narrow interface.
+//
+// Two implementations are linked in exclusively: `host` (a real Linux
+// terminal and file system) and `sim` (a deterministic machine for tests).
+// Nothing above platform/ talks to the terminal, files, processes, the
+// clock, ports or memory except through these functions.
+//
+// Conventions: coordinates are 1-based, column first; paths are DOS paths
+// (drive letter, backslashes); a failing service returns -1 (or nullptr) and
+// leaves an errno-style code for error_code().
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+using key_code = std::uint16_t;
+
+// ---- BIOS keyboard -------------------------------------------------------
+
+// Blocks until a key is pressed; scan code in the high byte, character in
+// the low byte.
+key_code wait_key();
+
+namespace detail {
+// Set whenever input may be waiting (a key queued, or the terminal signalled
+// readable input). A hint only: confirm_key_waiting() gives the answer.
+extern std::atomic<bool> key_hint;
+bool confirm_key_waiting();
+}  // namespace detail
+
+// True when wait_key() would return at once. Cheap enough for the inner loop
+// of a long computation: one relaxed load while no input arrives.
+inline bool key_waiting() {
+    return detail::key_hint.load(std::memory_order_relaxed) && detail::confirm_key_waiting();
+}
+
+// ---- Text console --------------------------------------------------------
+
+enum class stream { out, err };
+
+// Bytes at the cursor with the console's teletype rules (see screen_model.h).
+void console_write(stream s, const char* bytes, std::size_t count);
+// Makes everything written so far visible.
+void console_flush();
+void clear_screen();
+void go_to(int column, int row);
+void clear_to_end_of_line();
+void cursor_off();
+
+// The console's text-window information, eleven bytes in this order.
+struct text_info {
+    std::uint8_t winleft, wintop, winright, winbottom;
+    std::uint8_t attribute, normattr, currmode;
+    std::uint8_t screenheight, screenwidth;
+    std::uint8_t curx, cury;
+};
+text_info read_text_info();
+
+// ---- DOS files -----------------------------------------------------------
+
+constexpr std::uint8_t FA_RDONLY = 0x01;
+constexpr std::uint8_t FA_HIDDEN = 0x02;
+constexpr std::uint8_t FA_SYSTEM = 0x04;
+constexpr std::uint8_t FA_LABEL = 0x08;
+constexpr std::uint8_t FA_DIREC = 0x10;
+constexpr std::uint8_t FA_ARCH = 0x20;
+
+// The record that find_first fills and find_next advances.
+struct find_record {
+    std::uint8_t attrib;
+    std::uint16_t time;  // packed: hours << 11 | minutes << 5 | seconds / 2
+    std::uint16_t date;  // packed: (year - 1980) << 9 | month << 5 | day
+    std::uint32_t size;
+    char name[13];  // 8.3 name, NUL-terminated
+    std::uint32_t search;  // the platform's handle on the search in progress
+};
+
+// A search for `pattern` (a DOS path whose last part may hold * and ?).
+// Files match when their attributes are all within `attrib` (normal files
+// always match). 0 when a file was found, -1 otherwise.
+int find_first(const char* pattern, find_record& record, std::uint8_t attrib);
+int find_next(find_record& record);
+
+enum class open_mode { read_only, read_write, read_write_truncate };
+
+// Binary mode always: no translation of line ends or end-of-file marks.
+// Returns a handle, or -1.
+int file_open(const char* path, open_mode mode);
+int file_seek(int handle, std::uint32_t offset_from_start);  // 0 or -1
+std::int32_t file_read(int handle, void* buffer, std::uint32_t count);  // bytes read or -1
+std::int32_t file_write(int handle, const void* buffer, std::uint32_t count);  // bytes written or -1
+int file_close(int handle);  // 0 or -1
+
+// A safe rewrite: a new file beside `path` with its permissions, which
+// replaces the original only when committed. Until then the original stays
+// exactly as it was.
+int file_create_replacement(const char* path);  // handle or -1
+int file_commit_replacement(int handle);  // closes, then renames over the original; 0 or -1
+void file_abandon_replacement(int handle);  // closes and removes the new file
+
+// errno-style code of the last failure, and its message as perror shows it.
+int error_code();
+const char* error_message(int code);
+
+// ---- Programs ------------------------------------------------------------
+
+// Replaces the running program (argv[0] is the path itself, the list ends
+// with nullptr). A name without extension is tried as is, then with ".COM",
+// then ".EXE"; there is no search path. Returns -1 only on failure.
+int replace_program(const char* path, const char* const argv[]);
+
+// Runs one line through the command interpreter (COMSPEC, or the POSIX
+// shell); its output appears on the console at the cursor. Returns the
+// interpreter's exit status, or -1 when it could not be started.
+int run_command(const char* line);
+// Adds "NAME=value" to the environment that commands receive; 0 or -1.
+int add_environment(const char* entry);
+// The current directory as a DOS path; 0, or -1 when it does not fit.
+int current_directory(char* buffer, std::size_t size);
+
+// Ends the program; the console is left as it was found.
+[[noreturn]] void exit_program(int status);
+
+// ---- Date and time -------------------------------------------------------
+
+struct date {
+    std::uint16_t year;
+    std::uint8_t day, month;
+};
+struct time {
+    std::uint8_t minute, hour, hundredths, second;
+};
+void get_date(date& d);
+void get_time(time& t);
+void set_date(const date& d);  // a refusal is silent, as on DOS
+void set_time(const time& t);
+
+// ---- Ports and real-mode memory ------------------------------------------
+
+std::uint8_t port_in(std::uint16_t port);
+void port_out(std::uint16_t port, std::uint8_t value);
+// Linear address segment * 16 + offset, wrapped into the first megabyte.
+std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset);
+void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+
+// ---- Memory, random numbers, delay ---------------------------------------
+
+// Zero-filled block, or nullptr (a request for 0 bytes fails too).
+void* zalloc(std::size_t bytes);
+void zfree(void* block);
+// Bytes the allocator can still hand out.
+std::uint32_t free_memory();
+
+void randomize();  // seeds from the current time
+int random_below(int limit);  // 0 .. limit-1; 0 when limit <= 0
+void delay_ms(unsigned milliseconds);
+
+}  // namespace dos
+
+// Every program defines its entry point under this name; the backend's own
+// main() prepares the machine and calls it with argv[0] set to the program's
+// full DOS path.
+int program_main(int argc, char** argv);

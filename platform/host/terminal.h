@@ -1,0 +1,14 @@
+// The real terminal behind the host console. Services that hand the
+// terminal to another program call these around it.
+#pragma once
+
+namespace dos::host {
+
+// Gives the terminal back as it was found (before program replacement).
+void terminal_suspend();
+// Takes it again and repaints the screen model (a replacement that failed).
+void terminal_resume();
+// True when standard output is not a terminal and text goes out as a plain stream.
+bool terminal_is_plain();
+
+}  // namespace dos::host

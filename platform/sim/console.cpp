@@ -1,0 +1,57 @@
+// The simulated console and keyboard: the screen model and a key script.
+#include <algorithm>
+
+#include "platform/sim/state.h"
+
+namespace dos {
+
+std::atomic<bool> detail::key_hint{false};
+
+namespace {
+sim::detail::state& machine() { return sim::detail::current(); }
+}  // namespace
+
+bool detail::confirm_key_waiting() {
+    auto& m = machine();
+    const bool waiting = m.next_key < m.config.keys.size();
+    detail::key_hint.store(waiting, std::memory_order_relaxed);
+    return waiting;
+}
+
+key_code wait_key() {
+    auto& m = machine();
+    if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
+    const key_code k = m.config.keys[m.next_key++];
+    detail::key_hint.store(m.next_key < m.config.keys.size(), std::memory_order_relaxed);
+    return k;
+}
+
+void console_write(stream s, const char* bytes, std::size_t count) {
+    auto& m = machine();
+    m.result.screen.write(bytes, count);
+    (s == stream::out ? m.result.out : m.result.err).append(bytes, count);
+}
+
+void console_flush() {}
+void clear_screen() { machine().result.screen.clear(); }
+void go_to(int column, int row) { machine().result.screen.go_to(column, row); }
+void clear_to_end_of_line() { machine().result.screen.clear_to_end_of_line(); }
+void cursor_off() { machine().result.cursor_hidden = true; }
+
+text_info read_text_info() {
+    const auto& screen = machine().result.screen;
+    text_info info{};
+    info.winleft = 1;
+    info.wintop = 1;
+    info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
+    info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
+    info.attribute = info.normattr = 7;
+    info.currmode = 3;
+    info.screenheight = info.winbottom;
+    info.screenwidth = info.winright;
+    info.curx = static_cast<std::uint8_t>(screen.cursor_column);
+    info.cury = static_cast<std::uint8_t>(screen.cursor_row);
+    return info;
+}
+
+}  // namespace dos

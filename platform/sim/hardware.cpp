@@ -1,0 +1,1 @@
+// Placeholder until the emulated hardware lands: see emulated_hardware.h.

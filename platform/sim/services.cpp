@@ -1,0 +1,101 @@
+// The simulated machine's programs, clock, random numbers and delay.
+// Program replacement and exit are recorded and end the scenario.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/common/drives.h"
+#include "platform/sim/state.h"
+
+namespace dos {
+namespace {
+
+sim::detail::state& machine() { return sim::detail::current(); }
+
+// A name without extension is tried as is, then with ".COM", then ".EXE".
+bool find_program(const char* path, std::string& found) {
+    const char* last_part = path;
+    for (const char* p = path; *p != 0; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') last_part = p + 1;
+    const bool has_extension = std::strchr(last_part, '.') != nullptr;
+    const char* suffixes[] = {"", ".COM", ".EXE"};
+    for (const char* suffix : suffixes) {
+        if (has_extension && *suffix != 0) break;
+        const std::string candidate = std::string(path) + suffix;
+        std::string host;
+        struct stat info {};
+        if (drives::to_host(candidate.c_str(), host) && ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            found = candidate;
+            return true;
+        }
+    }
+    errno = ENOENT;
+    return false;
+}
+
+std::uint32_t random_state = 1;
+
+}  // namespace
+
+int replace_program(const char* path, const char* const argv[]) {
+    std::string found;
+    if (!find_program(path, found)) return -1;
+    auto& m = machine();
+    m.result.replaced_by = found;
+    for (int i = 0; argv[i] != nullptr; ++i) m.result.replace_args.emplace_back(argv[i]);
+    sim::detail::finish(sim::ending::replaced, 0);
+}
+
+int run_command(const char* line) {
+    auto& m = machine();
+    m.result.commands.emplace_back(line);
+    if (m.next_command_output < m.config.command_output.size()) {
+        const std::string& output = m.config.command_output[m.next_command_output++];
+        console_write(stream::out, output.data(), output.size());
+    }
+    return 0;
+}
+
+int add_environment(const char* entry) {
+    machine().result.environment.emplace_back(entry);
+    return 0;
+}
+
+int current_directory(char* buffer, std::size_t size) {
+    char host[drives::max_host_path];
+    if (::getcwd(host, sizeof host) == nullptr) return -1;
+    return drives::to_dos(host, buffer, size) ? 0 : -1;
+}
+
+void exit_program(int status) { sim::detail::finish(sim::ending::exited, status); }
+
+void get_date(date& d) { d = machine().result.date; }
+void get_time(time& t) { t = machine().result.time; }
+void set_date(const date& d) { machine().result.date = d; }
+void set_time(const time& t) { machine().result.time = t; }
+
+void randomize() { random_state = machine().config.random_seed | 1; }
+
+int random_below(int limit) {
+    if (limit <= 0) return 0;
+    random_state = random_state * 1103515245u + 12345u;  // deterministic, so tests can replay a game
+    return static_cast<int>((random_state >> 16) % static_cast<std::uint32_t>(limit));
+}
+
+void delay_ms(unsigned milliseconds) {
+    // The clock moves on by the delay, so timed screens see time pass.
+    auto& t = machine().result.time;
+    unsigned hundredths = t.hundredths + milliseconds / 10;
+    unsigned seconds = t.second + hundredths / 100;
+    unsigned minutes = t.minute + seconds / 60;
+    unsigned hours = t.hour + minutes / 60;
+    t.hundredths = static_cast<std::uint8_t>(hundredths % 100);
+    t.second = static_cast<std::uint8_t>(seconds % 60);
+    t.minute = static_cast<std::uint8_t>(minutes % 60);
+    t.hour = static_cast<std::uint8_t>(hours % 24);
+}
+
+}  // namespace dos

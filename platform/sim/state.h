@@ -1,0 +1,23 @@
+// The simulated machine's state inside the child process that runs one
+// scenario.
+#pragma once
+
+#include "platform/sim/sim.h"
+
+namespace sim::detail {
+
+struct state {
+    machine config;
+    outcome result;
+    std::size_t next_key = 0;
+    std::size_t next_command_output = 0;
+    int report_fd = -1;
+};
+
+// The machine of the running scenario (only valid inside sim::run's child).
+state& current();
+
+// Sends the outcome to the parent and ends the child.
+[[noreturn]] void finish(ending how, int status);
+
+}  // namespace sim::detail
