@@ -39,7 +39,9 @@ struct text_arg {
     };
     text_arg(std::int16_t v) : kind(arg_kind::int16), i16(v) {}
     text_arg(std::uint16_t v) : kind(arg_kind::int16), i16(static_cast<std::int16_t>(v)) {}
-    text_arg(std::int32_t v) : kind(arg_kind::int32), i32(v) {}
+    // The programs' int is DOS's 16-bit int, and their long is 32-bit.
+    text_arg(int v) : kind(arg_kind::int16), i16(static_cast<std::int16_t>(v)) {}
+    text_arg(long v) : kind(arg_kind::int32), i32(static_cast<std::int32_t>(v)) {}
     text_arg(double v) : kind(arg_kind::dbl), d(v) {}
     text_arg(long double v) : kind(arg_kind::ldbl), ld(v) {}
     text_arg(const char* v) : kind(arg_kind::str), s(v) {}

@@ -39,6 +39,7 @@ struct line_case {
     const char* reported;  // result, ERROR, the buffer's first length + 3 bytes
     const char* echo;
 };
+void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 
 class line_input : public ::testing::TestWithParam<line_case> {};
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"alpha_digit_lower_case", 2, keys({"1", "0", ENTER}), "[2 0 uz\\x00##]", "uz"},
         line_case{"alpha_digit_upper_case", 2, keys({F10, "1", ENTER}), "[1 0 U\\x00###]", "U"},
         line_case{"keypad_digit_in_alpha_mode", 2, keys({KEYPAD_1, F10, KEYPAD_1, ENTER}), "[2 0 @ \\x00##]", "@ "},
-        line_case{"alpha_off_types_digits", 3, keys({F9, "19", ENTER}), "[2 0 19\\x00##]", "19"},
+        line_case{"alpha_off_types_digits", 3, keys({F9, "19", ENTER}), "[2 0 19\\x00###]", "19"},
         line_case{"alpha_key_twice_changes_nothing", 2, keys({ALPHA, ALPHA, F9, F9, "1", ENTER}),
                   "[1 0 u\\x00###]", "u"},
         line_case{"upper_case_letter_stored_lower", 2, keys({"A", F10, "A", ENTER}), "[2 0 aA\\x00##]", "aA"},

@@ -38,6 +38,7 @@ struct number_case {
     const char* reported;
     const char* echo;
 };
+void PrintTo(const number_case& c, std::ostream* os) { *os << c.name; }
 
 class number_input : public ::testing::TestWithParam<number_case> {};
 
@@ -84,6 +85,7 @@ struct hex_case {
     const char* reported;
     const char* echo;
 };
+void PrintTo(const hex_case& c, std::ostream* os) { *os << c.name; }
 
 class hex_input : public ::testing::TestWithParam<hex_case> {};
 

@@ -202,7 +202,7 @@ TEST(kavril_text_file, missing_file_asks_for_a_path) {
 }
 
 TEST(kavril_text_file, a_name_with_a_directory_is_looked_for_beside_the_program) {
-    scenario s;
+    scenario s(shipped_like_texts(), 80, 25);
     s.drive.write("OTHER/TEXTS.DAT", prepared_text_file(shipped_like_texts()));
     const auto beside = s.run({}, {"C:\\OTHER\\TEXTS.DAT"});
     EXPECT_EQ(beside.row(2), "C:\\OTHER\\TEXTS.DAT missing");
