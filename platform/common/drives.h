@@ -20,16 +20,24 @@ void clear_all();
 void configure_from_environment();
 bool exists(char letter);
 
-// Translates a DOS path (drive optional, "\" or "/" separators, relative
-// paths from the current directory) into the host path of an existing entry,
-// matching each part case-insensitively (and by its 8.3 alias) when the exact
-// name does not exist. A last part that does not exist is kept as written,
-// so that a file can be created. Returns false (error code set) when the
-// drive is not mapped or the result would not fit.
+// Translates a DOS path into the host path of an existing entry. The drive
+// is optional; "\" and "/" both separate parts; "." and ".." are taken by
+// their meaning but never climb above the drive's root. A relative path
+// starts at the host's current directory (for another drive than the one
+// holding it: at that drive's root), a path starting with a separator at
+// the root of the current drive. Each part is matched exactly, else by its
+// 8.3 name (see short_names.h), else ignoring case. A part that does not
+// exist is kept as written, so that a file can be created. Returns false
+// (error code set) when the drive is not mapped (ENODEV) or the result
+// would not fit max_host_path (ENAMETOOLONG).
 bool to_host(const char* dos_path, std::string& host_path);
+// The same, telling also whether the result is the root of its drive (where
+// a directory search has no "." and ".." entries).
+bool to_host(const char* dos_path, std::string& host_path, bool& is_drive_root);
 
-// The DOS name of a host path: the drive whose directory holds it, then the
-// rest with backslashes. False when no drive holds it or it does not fit.
+// The DOS name of a host path: the drive with the longest root that holds
+// it, then the 8.3 name of each part, joined by backslashes. False (error
+// code set) when no drive holds it or it does not fit `size` bytes.
 bool to_dos(const std::string& host_path, char* dos_path, std::size_t size);
 
 }  // namespace dos::drives

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/common/drives.h"
+#include "platform/common/last_error.h"
 #include "platform/sim/state.h"
 
 namespace dos {
@@ -32,7 +33,7 @@ bool find_program(const char* path, std::string& found) {
             return true;
         }
     }
-    errno = ENOENT;
+    detail::fail(ENOENT);
     return false;
 }
 
@@ -66,7 +67,7 @@ int add_environment(const char* entry) {
 
 int current_directory(char* buffer, std::size_t size) {
     char host[drives::max_host_path];
-    if (::getcwd(host, sizeof host) == nullptr) return -1;
+    if (::getcwd(host, sizeof host) == nullptr) return detail::fail(errno);
     return drives::to_dos(host, buffer, size) ? 0 : -1;
 }
 

@@ -1,0 +1,21 @@
+#include "last_error.h"
+
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace dos {
+namespace {
+int last_error = 0;
+}  // namespace
+
+int detail::fail(int code) {
+    last_error = code;
+    return -1;
+}
+
+int error_code() { return last_error; }
+
+const char* error_message(int code) { return std::strerror(code); }
+
+}  // namespace dos

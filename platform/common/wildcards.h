@@ -1,0 +1,15 @@
+// DOS wildcard matching of 8.3 names, the way the find-first service does
+// it: both sides become an 8-character name and a 3-character extension
+// padded with blanks, "*" fills the rest of its field with "?", and "?"
+// matches any character, a blank included. So "*.*" matches every name,
+// "*" and "*." only names without an extension. Letters match in any case.
+#pragma once
+
+#include <string_view>
+
+namespace dos::wildcards {
+
+bool has_wildcards(std::string_view pattern);
+bool matches(std::string_view pattern, std::string_view name);
+
+}  // namespace dos::wildcards

@@ -1,0 +1,61 @@
+// Ports through /dev/port and the first megabyte through /dev/mem where the
+// process may open them, otherwise the emulated ones.
+// KAVRIL_EMULATE_HARDWARE=1 always takes the emulated ones.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/common/emulated_hardware.h"
+#include "platform/dos.h"
+
+namespace dos {
+namespace {
+
+constexpr int not_opened = -2;  // -1 once an open failed: emulated from then on
+
+int port_fd = not_opened;
+int memory_fd = not_opened;
+
+bool emulation_forced() {
+    const char* value = std::getenv("KAVRIL_EMULATE_HARDWARE");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+int device(int& fd, const char* path) {
+    if (fd == not_opened) fd = emulation_forced() ? -1 : ::open(path, O_RDWR | O_SYNC | O_CLOEXEC);
+    return fd;
+}
+
+}  // namespace
+
+std::uint8_t port_in(std::uint16_t port) {
+    const int fd = device(port_fd, "/dev/port");
+    if (fd < 0) return emulated::port_in(port);
+    std::uint8_t value = 0xFF;  // what an unreadable port gives
+    (void)::pread(fd, &value, 1, port);
+    return value;
+}
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    const int fd = device(port_fd, "/dev/port");
+    if (fd < 0) return emulated::port_out(port, value);
+    (void)::pwrite(fd, &value, 1, port);
+}
+
+std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) {
+    const int fd = device(memory_fd, "/dev/mem");
+    if (fd < 0) return emulated::peek(segment, offset);
+    std::uint8_t value = 0xFF;
+    (void)::pread(fd, &value, 1, emulated::linear_address(segment, offset));
+    return value;
+}
+
+void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    const int fd = device(memory_fd, "/dev/mem");
+    if (fd < 0) return emulated::poke(segment, offset, value);
+    (void)::pwrite(fd, &value, 1, emulated::linear_address(segment, offset));
+}
+
+}  // namespace dos

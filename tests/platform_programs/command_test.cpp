@@ -1,0 +1,118 @@
+// run_command: the interpreter, its output on the console as it arrives,
+// and the ways a command ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/common/drives.h"
+#include "platform/dos.h"
+#include "platform/host/command_output.h"
+#include "tests/platform_files/host_tree.h"
+#include "tests/platform_programs/console_stub.h"
+
+namespace {
+
+using test_files::host_tree;
+
+class run_command : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console_stub::reset();
+        ::unsetenv("COMSPEC");
+    }
+    void TearDown() override {
+        ::unsetenv("COMSPEC");
+        dos::drives::clear_all();
+    }
+};
+
+TEST(command_output, utf8_becomes_code_page_437_even_when_cut_into_pieces) {
+    const struct {
+        std::string utf8;
+        std::string cp437;
+    } cases[] = {
+        {"plain\r\n", "plain\r\n"},
+        {"caf\xC3\xA9 \xE2\x96\x88\xE2\x95\x90", "caf\x82 \xDB\xCD"},  // é, full block, double line
+        {"\xE4\xB8\xAD!", "?!"},                                      // no glyph for it
+        {"a\xFF" "b\xC3", "a?b?"},                                    // a stray byte; a sequence cut off at the end
+        {"\xC3" "A", "?A"},                                           // a lead byte without its follower
+        {"\xC0\xA9", "?"},                                            // an overlong form
+    };
+    for (const auto& c : cases)
+        for (std::size_t piece : {c.utf8.size(), std::size_t{1}}) {
+            dos::host::utf8_to_cp437 decoder;
+            std::string out;
+            for (std::size_t at = 0; at < c.utf8.size(); at += piece)
+                decoder.feed(c.utf8.data() + at, std::min(piece, c.utf8.size() - at), out);
+            decoder.finish(out);
+            EXPECT_EQ(out, c.cp437) << c.utf8 << " in pieces of " << piece;
+        }
+}
+
+TEST_F(run_command, shows_both_streams_at_the_cursor_and_returns_the_status) {
+    console_stub::screen.go_to(1, 3);
+    const int status = dos::run_command("printf 'caf\\303\\251\\n'; sleep 0.1; printf 'x\\344\\270\\255y\\n' >&2; exit 7");
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(console_stub::out, "caf\x82\n");
+    EXPECT_EQ(console_stub::err, "x?y\n");
+    EXPECT_EQ(console_stub::screen.row_bytes(3), "caf\x82");
+    EXPECT_EQ(console_stub::screen.row_bytes(4), "x?y");
+}
+
+TEST_F(run_command, output_appears_while_the_command_still_runs) {
+    EXPECT_EQ(dos::run_command("echo first; sleep 0.3; echo second"), 0);
+    ASSERT_FALSE(console_stub::at_flush.empty());
+    EXPECT_EQ(console_stub::at_flush.front(), "first\n");
+    EXPECT_EQ(console_stub::out, "first\nsecond\n");
+}
+
+TEST_F(run_command, commands_inherit_added_environment_entries) {
+    char entry[] = "KAVRIL_PROMPT_TEST=a=b";
+    ASSERT_EQ(dos::add_environment(entry), 0);
+    entry[19] = 'X';  // the entry was copied
+    EXPECT_EQ(dos::run_command("echo \"$KAVRIL_PROMPT_TEST\""), 0);
+    EXPECT_EQ(console_stub::out, "a=b\n");
+    for (const char* bad : {"NO_EQUALS", "=value"}) {
+        EXPECT_EQ(dos::add_environment(bad), -1);
+        EXPECT_EQ(dos::error_code(), EINVAL);
+    }
+    ::unsetenv("KAVRIL_PROMPT_TEST");
+}
+
+TEST_F(run_command, uses_the_interpreter_that_comspec_names) {
+    host_tree tree;
+    tree.write("fakesh", "#!/bin/sh\necho \"fake $1 $2\"\nexit 5\n", 0755);
+    dos::drives::clear_all();
+    dos::drives::set('C', tree.root);
+    for (const std::string& comspec : {tree.path("fakesh"), std::string("C:\\FAKESH")}) {
+        console_stub::reset();
+        ::setenv("COMSPEC", comspec.c_str(), 1);
+        EXPECT_EQ(dos::run_command("dir /w"), 5) << comspec;
+        EXPECT_EQ(console_stub::out, "fake -c dir /w\n") << comspec;
+    }
+    console_stub::reset();
+    ::setenv("COMSPEC", "C:\\NOSUCH.COM", 1);
+    EXPECT_EQ(dos::run_command("echo never"), -1);
+    EXPECT_EQ(dos::error_code(), ENOENT);
+    EXPECT_EQ(console_stub::out, "");
+}
+
+TEST_F(run_command, ctrl_c_stops_the_command) {
+    console_stub::keys = {0x1E61, 0x2E03};  // a stray "a" is dropped, Ctrl+C interrupts
+    console_stub::after = "start";
+    EXPECT_EQ(dos::run_command("echo start; sleep 20; echo never"), 128 + SIGINT);
+    EXPECT_EQ(console_stub::out, "start\n");
+}
+
+TEST_F(run_command, a_program_left_in_the_background_does_not_hold_the_console) {
+    EXPECT_EQ(dos::run_command("sleep 20 & echo $!"), 0);
+    const pid_t background = static_cast<pid_t>(std::atol(console_stub::out.c_str()));
+    ASSERT_GT(background, 0);
+    EXPECT_EQ(::kill(background, 0), 0);  // still running: it was not waited for
+    ::kill(background, SIGKILL);
+}
+
+}  // namespace
