@@ -110,6 +110,8 @@ int prepare_text(const char* launchpath, const char* dat_file) {
         dos::exit_program(1);
     }
     list_table(textinfo, sizeoftextinfo, maxsize);
+    dos::zfree(ALLTEXTS);
+    dos::zfree(textinfo);
     // A run that ends with the listing has status 0, unless the file could
     // not be rewritten or read back.
     return written && read_back ? 0 : 1;
