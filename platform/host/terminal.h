@@ -10,5 +10,8 @@ void terminal_suspend();
 void terminal_resume();
 // True when standard output is not a terminal and text goes out as a plain stream.
 bool terminal_is_plain();
+// Ctrl-C ends the program (exit status 130). While this is on it arrives as
+// the key Ctrl+C (0x2E03) instead, for a running command that it should stop.
+void terminal_interrupt_as_key(bool on);
 
 }  // namespace dos::host

@@ -1,0 +1,189 @@
+// The host's console and keyboard: text goes into the screen model (or out
+// as a plain stream), keys come from the terminal's bytes through the
+// decoder into a small queue.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/host/key_decoder.h"
+#include "platform/host/terminal.h"
+#include "platform/host/terminal_control.h"
+
+namespace dos {
+
+std::atomic<bool> detail::key_hint{true};
+
+namespace {
+
+// A lone Esc is told from the start of a sequence by this pause.
+constexpr int escape_delay_ms = 25;
+
+struct keyboard {
+    host::key_decoder decoder;
+    std::array<key_code, 16> queue{};
+    std::size_t head = 0;
+    std::size_t count = 0;
+    bool sequences_loaded = false;
+    bool ended = false;  // end of input: the next wait ends the program
+    timespec last_byte{};
+};
+
+keyboard kb;
+
+void push(const host::decoded_keys& keys) {
+    for (int i = 0; i < keys.count; ++i)
+        if (kb.count < kb.queue.size()) kb.queue[(kb.head + kb.count++) % kb.queue.size()] = keys.codes[static_cast<std::size_t>(i)];
+}
+
+void push_key(key_code k) {
+    host::decoded_keys one;
+    one.add(k);
+    push(one);
+}
+
+key_code pop() {
+    const key_code k = kb.queue[kb.head];
+    kb.head = (kb.head + 1) % kb.queue.size();
+    --kb.count;
+    return k;
+}
+
+long ms_since(const timespec& then) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
+}
+
+enum class input { byte, none, woken };  // woken: by a signal or a change of size
+
+// Waits up to `timeout_ms` (-1: no limit) for one byte and decodes it. Bytes
+// are read one at a time, so that input not needed yet stays where it is for
+// a program that replaces this one.
+input read_one(int timeout_ms) {
+    if (!kb.sequences_loaded && host::terminal_started()) {
+        kb.sequences_loaded = true;
+        host::terminal_load_key_sequences(kb.decoder);
+    }
+    pollfd p[2] = {{host::terminal_input_fd(), POLLIN, 0}, {host::terminal_resize_fd(), POLLIN, 0}};
+    const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0) return errno == EINTR ? input::woken : input::none;
+    if (ready == 0) return input::none;
+    if (p[0].revents == 0) return input::woken;  // the terminal's size changed
+    std::uint8_t byte = 0;
+    const ssize_t n = read(p[0].fd, &byte, 1);
+    if (n == 1) {
+        clock_gettime(CLOCK_MONOTONIC, &kb.last_byte);
+        push(kb.decoder.feed(byte));
+        return input::byte;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return input::woken;
+    // End of input (or a terminal hung up): what is open still counts.
+    push(kb.decoder.flush());
+    kb.ended = true;
+    return input::none;
+}
+
+constexpr key_code ctrl_c = 0x2E03;
+
+// Decodes what has arrived, without waiting, until a key is queued.
+void take_available() {
+    if (host::terminal_take_interrupt()) push_key(ctrl_c);
+    while (kb.count == 0 && !kb.ended) {
+        if (read_one(0) != input::byte) break;
+    }
+    if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
+}
+
+void write_fd(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+bool detail::confirm_key_waiting() {
+    // Cleared before looking, so that input arriving meanwhile raises it again.
+    key_hint.store(false, std::memory_order_relaxed);
+    take_available();
+    const bool waiting = kb.count > 0 || kb.ended;
+    if (waiting || kb.decoder.pending() || !host::terminal_input_signals()) key_hint.store(true, std::memory_order_relaxed);
+    return waiting;
+}
+
+key_code wait_key() {
+    host::terminal_render();
+    for (;;) {
+        if (host::terminal_take_interrupt()) push_key(ctrl_c);
+        if (kb.count > 0) {
+            // Bytes after this key may be unread: the next check looks.
+            detail::key_hint.store(true, std::memory_order_relaxed);
+            return pop();
+        }
+        if (kb.ended) exit_program(1);
+        int timeout = -1;
+        if (kb.decoder.pending()) {
+            const long waited = ms_since(kb.last_byte);
+            if (waited >= escape_delay_ms) {
+                push(kb.decoder.flush());
+                continue;
+            }
+            timeout = static_cast<int>(escape_delay_ms - waited);
+        }
+        if (read_one(timeout) == input::woken) host::terminal_render();  // a resize repaints
+    }
+}
+
+void console_write(stream s, const char* bytes, std::size_t count) {
+    if (!host::terminal_started()) {
+        write_fd(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
+        return;
+    }
+    // A plain stream still keeps the model, for the cursor position it reports.
+    const bool plain = host::terminal_is_plain();
+    if (plain || host::terminal_stream_on_screen(s)) host::terminal_screen().write(bytes, count);
+    if (!host::terminal_stream_on_screen(s)) write_fd(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
+}
+
+void console_flush() { host::terminal_render(); }
+
+void clear_screen() { host::terminal_screen().clear(); }
+
+void go_to(int column, int row) { host::terminal_screen().go_to(column, row); }
+
+void clear_to_end_of_line() { host::terminal_screen().clear_to_end_of_line(); }
+
+void cursor_off() { host::terminal_cursor_off(); }
+
+text_info read_text_info() {
+    const screen_model& screen = host::terminal_screen();
+    text_info info{};
+    info.winleft = 1;
+    info.wintop = 1;
+    info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
+    info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
+    info.attribute = info.normattr = 7;
+    info.currmode = 3;
+    info.screenheight = info.winbottom;
+    info.screenwidth = info.winright;
+    info.curx = static_cast<std::uint8_t>(screen.cursor_column);
+    info.cury = static_cast<std::uint8_t>(screen.cursor_row);
+    return info;
+}
+
+void exit_program(int status) {
+    host::terminal_finish();
+    std::exit(status);
+}
+
+}  // namespace dos

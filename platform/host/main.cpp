@@ -1,0 +1,56 @@
+// The real entry point: prepares the machine, then runs the program.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "platform/common/drives.h"
+#include "platform/dos.h"
+#include "platform/host/terminal_control.h"
+
+namespace {
+
+// Glyphs go out as UTF-8 whatever the locale says; without a UTF-8 character
+// type ncurses would draw the box characters as blanks. Only the character
+// type is taken from the environment, so numbers and messages stay as on DOS.
+void choose_locale() {
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    const auto is_utf8 = [] {
+        const char* codeset = nl_langinfo(CODESET);
+        return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    };
+    if (chosen != nullptr && is_utf8()) return;
+    for (const char* fallback : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, fallback) != nullptr && is_utf8()) return;
+}
+
+// The program's own path as DOS gives it in argument 0: its full DOS path.
+char own_path[dos::drives::max_host_path + 1];
+
+void use_dos_path_for_argument_0(char** argv) {
+    char host_path[dos::drives::max_host_path + 1];
+    const ssize_t n = readlink("/proc/self/exe", host_path, sizeof host_path - 1);
+    if (n <= 0) return;
+    host_path[n] = '\0';
+    if (dos::drives::to_dos(std::string(host_path, static_cast<std::size_t>(n)), own_path, sizeof own_path))
+        argv[0] = own_path;
+}
+
+const char* base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    choose_locale();
+    dos::drives::configure_from_environment();
+    const std::string name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : "program";
+    if (argc > 0) use_dos_path_for_argument_0(argv);
+    if (!dos::host::terminal_start(name.c_str())) return 1;
+    const int result = program_main(argc, argv);
+    dos::exit_program(result);
+}

@@ -1,0 +1,55 @@
+// What the host console's signal handlers know: how to give the terminal
+// back when a fatal signal ends the program, and the flags that input and
+// resize signals raise.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <termios.h>
+
+namespace dos::host {
+
+// Everything needed to undo the console's changes with async-signal-safe
+// calls only: saved terminal modes, saved file flags and owner of the input,
+// and the bytes that reset the screen (cursor shown, keypad off, normal
+// screen back).
+struct terminal_restore {
+    bool input_modes_saved = false;
+    termios input_modes{};
+    int input_fd = 0;
+    bool output_modes_saved = false;
+    termios output_modes{};
+    int output_fd = 1;
+    bool input_async = false;  // O_ASYNC was set on the input: flags and owner to put back
+    int input_flags = 0;
+    int input_owner = 0;
+    char reset[256]{};
+    std::size_t reset_length = 0;
+};
+
+// Installs the handlers once: fatal signals restore and end the program
+// (Ctrl-C, SIGINT, with exit status 130), SIGIO raises the key hint,
+// SIGWINCH raises `resize_pending`.
+void install_terminal_signals();
+
+// The state a fatal signal restores from now on; `disarm` stops that (after
+// the console gave the terminal back itself).
+void arm_terminal_restore(const terminal_restore& r);
+void disarm_terminal_restore();
+
+// Undoes the changes recorded in `r` (modes, flags; the reset bytes when
+// `write_reset`). Async-signal-safe.
+void restore_terminal(const terminal_restore& r, bool write_reset);
+
+extern volatile std::sig_atomic_t resize_pending;
+// While set, SIGINT is a key press (see terminal_interrupt_as_key) and only
+// raises `interrupt_pending` and the key hint.
+extern volatile std::sig_atomic_t interrupt_as_key;
+extern std::atomic<bool> interrupt_pending;
+// Readable after a SIGWINCH, so that a wait for input wakes up for it (-1
+// before the handlers are installed). Drain it with drain_resize_signal().
+int resize_signal_fd();
+void drain_resize_signal();
+
+}  // namespace dos::host

@@ -1,0 +1,282 @@
+// The host console on a pseudo-terminal: what it draws, when it refuses to
+// start, scripted input and plain output, and the terminal given back on
+// every way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <string>
+
+#include "tests/e2e/pty_terminal.h"
+
+namespace {
+
+using e2e::pty_options;
+using e2e::pty_terminal;
+
+pty_options sized(int columns, int rows) {
+    pty_options o;
+    o.columns = columns;
+    o.rows = rows;
+    return o;
+}
+
+// The modes the program found: terminal settings, file flags, the screen's modes.
+void expect_terminal_as_found(pty_terminal& t) {
+    const termios now = t.modes();
+    const termios& before = t.original_modes();
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(now.c_cc[VINTR], before.c_cc[VINTR]);
+    EXPECT_EQ(now.c_cc[VQUIT], before.c_cc[VQUIT]);
+    EXPECT_EQ(now.c_cc[VSUSP], before.c_cc[VSUSP]);
+    EXPECT_EQ(t.file_flags() & O_ASYNC, 0);
+    EXPECT_EQ(t.owner(), 0);
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_FALSE(t.alternate_screen());
+    EXPECT_FALSE(t.application_cursor_keys());
+    EXPECT_FALSE(t.application_keypad());
+}
+
+TEST(Screen, DrawsCodePage437AndTheCalculatorsArrowsAsUnicode) {
+    struct layout {
+        int columns, rows;
+        const char* env;
+        const char* banner;  // the same bytes: box corners and line, then 0xF6 0x9E 0xF6 0x9F
+        const char* size;
+    };
+    const layout layouts[] = {
+        {21, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
+        {80, 25, nullptr, "┌─┐ keys ÷₧÷ƒ", "80x25 at 1,2"},
+        {80, 25, "KAVRIL_SCREEN=21x8", "┌─┐ keys ↑↓", "21x8 at 1,2"},
+        {100, 40, "KAVRIL_SCREEN=40x10", "┌─┐ keys ÷₧÷ƒ", "40x10 at 1,2"},
+        {21, 8, "LC_ALL=C", "┌─┐ keys ↑↓", "21x8 at 1,2"},  // glyphs even without a UTF-8 locale
+    };
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.columns) + "x" + std::to_string(l.rows) + " " + (l.env ? l.env : ""));
+        pty_options o = sized(l.columns, l.rows);
+        if (l.env != nullptr) o.env.push_back(l.env);
+        pty_terminal t(KEYECHO, o);
+        EXPECT_TRUE(t.wait_for_row(2, l.size)) << t.screen_text();
+        EXPECT_EQ(t.row(1), l.banner);
+        EXPECT_FALSE(t.cursor_visible());
+    }
+}
+
+TEST(Screen, TextWrapsAtTheWindowsEdgeAndArgumentZeroIsTheDosPath) {
+    pty_options o = sized(80, 25);
+    o.env.push_back("KAVRIL_SCREEN=21x8");
+    o.args = {"path"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_row(2, "21x8 at 1,2")) << t.screen_text();
+    // C: is the host's root, so the program's DOS path is its host path in DOS form.
+    std::string shown;
+    t.wait_for([&] {
+        shown.clear();
+        for (int r = 3; r <= 8; ++r) shown += t.row(r);
+        for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return shown.size() >= 8 && shown.substr(shown.size() - 8) == "\\KEYECHO";
+    });
+    for (int r = 3; r <= 8; ++r) EXPECT_LE(t.row(r).size(), 21u);
+    EXPECT_EQ(shown.rfind("C:\\", 0), 0u) << shown;
+    EXPECT_GE(shown.size(), 21u + 1u) << "the path should be long enough to wrap";
+    EXPECT_TRUE(shown.size() >= 8 && shown.substr(shown.size() - 8) == "\\KEYECHO") << shown;
+}
+
+TEST(Screen, CursorStaysAtTheModelsCursorWhenNotSwitchedOff) {
+    pty_options o = sized(21, 8);
+    o.args = {"cursor"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_row(2, "21x8 at 1,2"));
+    EXPECT_TRUE(t.wait_for([&] { return t.cursor_row() == 3 && t.cursor_column() == 1; }));
+    EXPECT_TRUE(t.cursor_visible());
+    t.unichar('a');
+    ASSERT_TRUE(t.wait_for_row(3, "[1]=1E61"));
+    EXPECT_TRUE(t.wait_for([&] { return t.cursor_row() == 4 && t.cursor_column() == 1; }));
+}
+
+TEST(Screen, RepaintsAfterTheTerminalIsResized) {
+    pty_terminal t(KEYECHO, sized(21, 8));
+    ASSERT_TRUE(t.wait_for_row(2, "21x8 at 1,2"));
+    // Shrinking cuts the rows off on the terminal's side; only a repaint
+    // brings them back when it grows again.
+    t.resize(8, 4);
+    t.resize(40, 12);
+    EXPECT_TRUE(t.wait_for([&] { return t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x8 at 1,2"; }))
+        << t.screen_text();
+    t.unichar('a');
+    EXPECT_TRUE(t.wait_for_row(3, "[1]=1E61"));
+}
+
+TEST(Start, RefusesTooSmallATerminalAndLeavesItUntouched) {
+    struct refusal {
+        int columns, rows;
+        const char* env;
+        const char* message;
+    };
+    const refusal refusals[] = {
+        {20, 8, nullptr, "at least 21x8"},
+        {21, 7, nullptr, "at least 21x8"},
+        {80, 25, "KAVRIL_SCREEN=20x8", "KAVRIL_SCREEN=20x8"},
+        {80, 25, "KAVRIL_SCREEN=wide", "KAVRIL_SCREEN=wide"},
+        {30, 10, "KAVRIL_SCREEN=80x25", "does not fit"},
+        {80, 25, "TERM=no-such-terminal", "cannot use this terminal (TERM=no-such-terminal)"},
+    };
+    for (const refusal& r : refusals) {
+        SCOPED_TRACE(std::to_string(r.columns) + "x" + std::to_string(r.rows));
+        pty_options o = sized(r.columns, r.rows);
+        if (r.env != nullptr) o.env.push_back(r.env);
+        pty_terminal t(KEYECHO, o);
+        ASSERT_TRUE(t.wait_exit());
+        EXPECT_EQ(t.exit_status(), 1);
+        EXPECT_NE(t.raw_terminal_output().find(r.message), std::string::npos) << t.raw_terminal_output();
+        EXPECT_EQ(t.raw_terminal_output().find('\x1B'), std::string::npos) << "escape sequences were sent";
+        expect_terminal_as_found(t);
+    }
+}
+
+TEST(Keys, EscAloneArrivesWithin100ms) {
+    pty_terminal t(KEYECHO);
+    ASSERT_TRUE(t.wait_for_row(2, "80x25 at 1,2"));
+    const auto start = std::chrono::steady_clock::now();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for_text("[1]=011B", 1000));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 100);
+}
+
+TEST(Keys, KeyWaitingNoticesKeysDuringALongComputation) {
+    pty_options o;
+    o.args = {"busy"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_row(2, "80x25 at 1,2"));
+    t.unichar('a');
+    EXPECT_TRUE(t.wait_for_text("[1]=1E61"));
+    t.key(VTERM_KEY_ESCAPE);  // a lone Esc needs the delay to run out while nothing is read
+    EXPECT_TRUE(t.wait_for_text("[2]=011B"));
+    t.key(VTERM_KEY_UP);
+    EXPECT_TRUE(t.wait_for_text("[3]=4800"));
+    t.type("xy");
+    EXPECT_TRUE(t.wait_for_text("[4]=2D78"));
+    EXPECT_TRUE(t.wait_for_text("[5]=1579"));
+}
+
+TEST(Keys, CtrlCIsAKeyWhileACommandAsksForIt) {
+    pty_options o;
+    o.args = {"interrupt-key", "busy"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_row(2, "80x25 at 1,2"));
+    t.unichar('c', VTERM_MOD_CTRL);
+    EXPECT_TRUE(t.wait_for_text("[1]=2E03")) << t.screen_text();
+    t.unichar('c', VTERM_MOD_CTRL);
+    EXPECT_TRUE(t.wait_for_text("[2]=2E03")) << t.screen_text();
+    EXPECT_TRUE(t.running());
+}
+
+TEST(Keys, HandingTheTerminalOverAndBackKeepsScreenAndModes) {
+    pty_terminal t(KEYECHO, sized(21, 8));
+    ASSERT_TRUE(t.wait_for_row(2, "21x8 at 1,2"));
+    t.unichar('r', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_for_row(4, "back")) << t.screen_text();
+    EXPECT_EQ(t.row(1), "┌─┐ keys ↑↓");
+    EXPECT_EQ(t.row(3), "[1]=1312");
+    EXPECT_FALSE(t.cursor_visible());
+    EXPECT_TRUE(t.wait_for([&] { return t.application_keypad(); }));
+    t.key(VTERM_KEY_KP_7);
+    EXPECT_TRUE(t.wait_for_row(5, "[2]=4737")) << t.screen_text();
+}
+
+TEST(Streams, KeysFromAPipeEndTheProgramWithStatus1AtEndOfInput) {
+    pty_options o = sized(21, 8);
+    o.stdin_from_pipe = true;
+    o.stdin_bytes = "a\x1B[A\x1B[99~\r\x1B";  // the Esc at the very end is still a key
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 1);
+    EXPECT_EQ(t.row(3), "[1]=1E61") << t.screen_text();
+    EXPECT_EQ(t.row(4), "[2]=4800");
+    EXPECT_EQ(t.row(5), "[3]=1C0D");
+    EXPECT_EQ(t.row(6), "[4]=011B");
+    expect_terminal_as_found(t);
+}
+
+TEST(Streams, OutputToAPipeIsAPlainByteStream) {
+    pty_options o = sized(21, 8);
+    o.stdout_to_pipe = true;
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for([&] { return t.output().find("at 1,2") != std::string::npos; }));
+    t.unichar('a');
+    t.unichar('x', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(t.output(), "\xDA\xC4\xBF keys \xF6\x9E\xF6\x9F\r\n80x25 at 1,2\r\n[1]=1E61\r\n[2]=2D18\r\n");
+    EXPECT_EQ(t.raw_terminal_output(), "") << "nothing may be drawn on the terminal";
+    expect_terminal_as_found(t);
+}
+
+TEST(Streams, BothPipesStillDecodeKeys) {
+    pty_options o;
+    o.stdin_from_pipe = true;
+    o.stdin_bytes = "\x1BOw";
+    o.stdout_to_pipe = true;
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 1);
+    EXPECT_NE(t.output().find("[1]=4737\r\n"), std::string::npos) << t.output();
+}
+
+// Every way out gives the terminal back as it was found.
+TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
+    enum class way { ctrl_x, ctrl_c, sigterm, sighup, sigsegv };
+    struct ending {
+        const char* name;
+        way how;
+        int status;  // exit status, or -signal
+    };
+    const ending endings[] = {
+        {"program returns", way::ctrl_x, 0},
+        {"Ctrl-C", way::ctrl_c, 130},
+        {"SIGTERM", way::sigterm, -SIGTERM},
+        {"SIGHUP", way::sighup, -SIGHUP},
+        {"SIGSEGV", way::sigsegv, -SIGSEGV},
+    };
+    for (const ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        pty_terminal t(KEYECHO, sized(30, 10));
+        ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+        ASSERT_TRUE(t.alternate_screen());
+        ASSERT_TRUE(t.application_keypad());
+        switch (e.how) {
+        case way::ctrl_x: t.unichar('x', VTERM_MOD_CTRL); break;
+        case way::ctrl_c: t.unichar('c', VTERM_MOD_CTRL); break;
+        case way::sigterm: t.signal_program(SIGTERM); break;
+        case way::sighup: t.signal_program(SIGHUP); break;
+        case way::sigsegv: t.signal_program(SIGSEGV); break;
+        }
+        ASSERT_TRUE(t.wait_exit());
+        if (e.status >= 0)
+            EXPECT_EQ(t.exit_status(), e.status);
+        else
+            EXPECT_EQ(t.term_signal(), -e.status);
+        expect_terminal_as_found(t);
+    }
+}
+
+TEST(Exit, TheLastScreenStaysVisibleAfterANormalEnd) {
+    pty_terminal t(KEYECHO, sized(30, 10));
+    ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+    t.unichar('x', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.row(1), "┌─┐ keys ÷₧÷ƒ");
+    EXPECT_EQ(t.row(3), "[1]=2D18");
+    EXPECT_EQ(t.cursor_row(), 4);
+}
+
+}  // namespace
