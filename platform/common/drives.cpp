@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -202,6 +203,14 @@ bool to_host(const char* dos_path, std::string& host_path) {
     return to_host(dos_path, host_path, is_drive_root);
 }
 
+// A host name stands in a DOS path as it is, unless it holds a byte that
+// would change the path's meaning there.
+static bool fits_a_dos_path(const std::string& name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
 bool to_dos(const std::string& host_path, char* dos_path, std::size_t size) {
     std::string cwd;
     if (host_path.empty() || host_path[0] != '/') {
@@ -218,7 +227,7 @@ bool to_dos(const std::string& host_path, char* dos_path, std::size_t size) {
     for (const std::string& name : split(std::string_view(path).substr(root == "/" ? 0 : root.size()))) {
         if (!first) result += '\\';
         first = false;
-        result += short_names::dos_name_of(dir, name);
+        result += fits_a_dos_path(name) ? name : short_names::dos_name_of(dir, name);
         dir = join(dir, {name});
     }
     if (result.size() + 1 > size) return detail::fail(ENAMETOOLONG), false;

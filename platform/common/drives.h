@@ -36,8 +36,11 @@ bool to_host(const char* dos_path, std::string& host_path);
 bool to_host(const char* dos_path, std::string& host_path, bool& is_drive_root);
 
 // The DOS name of a host path: the drive with the longest root that holds
-// it, then the 8.3 name of each part, joined by backslashes. False (error
-// code set) when no drive holds it or it does not fit `size` bytes.
+// it, then each part joined by backslashes. Parts keep their host names (an
+// 8.3 alias only for a name holding a backslash, a colon or a control byte),
+// so that the path leads to the same file whatever else its directories
+// come to hold. False (error code set) when no drive holds it or it does
+// not fit `size` bytes.
 bool to_dos(const std::string& host_path, char* dos_path, std::size_t size);
 
 }  // namespace dos::drives

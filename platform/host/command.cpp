@@ -16,6 +16,7 @@
 #include "platform/common/last_error.h"
 #include "platform/dos.h"
 #include "platform/host/command_output.h"
+#include "platform/host/terminal.h"
 
 extern char** environ;
 
@@ -152,6 +153,13 @@ int run_command(const char* line) {
         ::close(err[0]);
         return -1;
     }
+
+    // While the command runs, Ctrl-C is a key that stops it, not the end
+    // of the toolkit.
+    struct interrupt_as_key_while_running {
+        interrupt_as_key_while_running() { host::terminal_interrupt_as_key(true); }
+        ~interrupt_as_key_while_running() { host::terminal_interrupt_as_key(false); }
+    } interrupt_guard;
 
     output_pipe pipes[2];
     pipes[0].fd = out[0];

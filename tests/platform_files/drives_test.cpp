@@ -84,9 +84,9 @@ TEST_F(drive_map, gives_every_host_path_a_dos_name_that_leads_back_to_it) {
     } cases[] = {
         {"", "C:\\"},
         {"README.TXT", "C:\\README.TXT"},
-        {"readme.txt", "C:\\README~1.TXT"},
-        {"long name.text", "C:\\LONGNA~1.TEX"},
-        {"Sub/File.txt", "D:\\FILE.TXT"},  // the drive with the longest root that holds it
+        {"readme.txt", "C:\\readme.txt"},
+        {"long name.text", "C:\\long name.text"},
+        {"Sub/File.txt", "D:\\File.txt"},  // the drive with the longest root that holds it
         {"Sub", "D:\\"},
     };
     for (const auto& c : cases) {

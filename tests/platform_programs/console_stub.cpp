@@ -48,4 +48,5 @@ namespace dos::host {
 void terminal_suspend() {}
 void terminal_resume() {}
 bool terminal_is_plain() { return true; }
+void terminal_interrupt_as_key(bool) {}
 }  // namespace dos::host

@@ -24,7 +24,7 @@ TEST(current_directory, is_the_host_directory_as_a_dos_path) {
     cwd_guard inside(tree.path("Long Directory/bin"));
     char buffer[127];
     ASSERT_EQ(dos::current_directory(buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "C:\\LONGDI~1\\BIN");
+    EXPECT_STREQ(buffer, "C:\\Long Directory\\bin");
     char small[10];
     EXPECT_EQ(dos::current_directory(small, sizeof small), -1);
     EXPECT_EQ(dos::error_code(), ENAMETOOLONG);
