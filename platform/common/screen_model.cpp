@@ -130,4 +130,19 @@ std::string screen_model::row_text(int row, bool trim) const {
     return out;
 }
 
+text_info window_info(const screen_model& screen) {
+    text_info info{};
+    info.winleft = 1;
+    info.wintop = 1;
+    info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
+    info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
+    info.attribute = info.normattr = 7;  // light grey on black
+    info.currmode = 3;                   // colour text mode
+    info.screenheight = info.winbottom;
+    info.screenwidth = info.winright;
+    info.curx = static_cast<std::uint8_t>(screen.cursor_column);
+    info.cury = static_cast<std::uint8_t>(screen.cursor_row);
+    return info;
+}
+
 }  // namespace dos

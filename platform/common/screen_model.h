@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
+
 namespace dos {
 
 // A cell's content: 0x00XX for a single byte, 0xF6XX / 0xF7XX for a
@@ -51,5 +53,8 @@ private:
     void line_feed();
     void scroll_up();
 };
+
+// The console's text-window information for a screen of this model.
+text_info window_info(const screen_model& screen);
 
 }  // namespace dos

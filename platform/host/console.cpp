@@ -165,21 +165,7 @@ void clear_to_end_of_line() { host::terminal_screen().clear_to_end_of_line(); }
 
 void cursor_off() { host::terminal_cursor_off(); }
 
-text_info read_text_info() {
-    const screen_model& screen = host::terminal_screen();
-    text_info info{};
-    info.winleft = 1;
-    info.wintop = 1;
-    info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
-    info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
-    info.attribute = info.normattr = 7;
-    info.currmode = 3;
-    info.screenheight = info.winbottom;
-    info.screenwidth = info.winright;
-    info.curx = static_cast<std::uint8_t>(screen.cursor_column);
-    info.cury = static_cast<std::uint8_t>(screen.cursor_row);
-    return info;
-}
+text_info read_text_info() { return window_info(host::terminal_screen()); }
 
 void exit_program(int status) {
     host::terminal_finish();

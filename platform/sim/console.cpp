@@ -38,20 +38,6 @@ void go_to(int column, int row) { machine().result.screen.go_to(column, row); }
 void clear_to_end_of_line() { machine().result.screen.clear_to_end_of_line(); }
 void cursor_off() { machine().result.cursor_hidden = true; }
 
-text_info read_text_info() {
-    const auto& screen = machine().result.screen;
-    text_info info{};
-    info.winleft = 1;
-    info.wintop = 1;
-    info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
-    info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
-    info.attribute = info.normattr = 7;
-    info.currmode = 3;
-    info.screenheight = info.winbottom;
-    info.screenwidth = info.winright;
-    info.curx = static_cast<std::uint8_t>(screen.cursor_column);
-    info.cury = static_cast<std::uint8_t>(screen.cursor_row);
-    return info;
-}
+text_info read_text_info() { return window_info(machine().result.screen); }
 
 }  // namespace dos

@@ -15,26 +15,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/common/glyphs.h"
+
 namespace e2e {
 namespace {
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void make_pipe(int fds[2]) {
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -266,8 +250,8 @@ std::string pty_terminal::row(int r) const {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, pos, &cell);
         const std::uint32_t c = cell.chars[0];
-        append_utf8(text, c == 0 ? U' ' : c);
-        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) append_utf8(text, cell.chars[i]);
+        dos::append_utf8(text, c == 0 ? U' ' : c);
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) dos::append_utf8(text, cell.chars[i]);
         if (cell.width > 1) pos.col += cell.width - 1;
     }
     text.erase(text.find_last_not_of(' ') + 1);

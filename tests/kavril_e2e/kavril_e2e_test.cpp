@@ -1,19 +1,17 @@
 // kavril in a real terminal, started through the installed link: splash,
 // menu, scrolling, leaving with Esc, and the terminal given back.
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/terminal_checks.h"
 
 namespace {
 
 using e2e::pty_options;
 using e2e::pty_terminal;
+using e2e::expect_terminal_as_found;
 
 pty_options sized(int columns, int rows) {
     pty_options o;
@@ -21,17 +19,6 @@ pty_options sized(int columns, int rows) {
     o.rows = rows;
     o.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the program keeps its blocks for the whole run
     return o;
-}
-
-void expect_terminal_as_found(pty_terminal& t) {
-    const termios now = t.modes();
-    const termios& before = t.original_modes();
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_TRUE(t.cursor_visible());
-    EXPECT_FALSE(t.alternate_screen());
-    EXPECT_FALSE(t.application_cursor_keys());
 }
 
 // Column 20 of a row: where the menu window puts its scroll marks.
