@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: once as is, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs all tests: once optimised as the programs are
+# shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --tests
 jobs="$(nproc)"
 
-for variant in debug sanitize; do
+for variant in release sanitize; do
   dir="build/test-$variant"
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKAVRIL_TESTS=ON)
-  [ "$variant" = sanitize ] && flags+=(-DKAVRIL_SANITIZE=ON)
+  flags=(-DKAVRIL_TESTS=ON)
+  if [ "$variant" = sanitize ]; then
+    flags+=(-DCMAKE_BUILD_TYPE=Debug -DKAVRIL_SANITIZE=ON)
+  else
+    flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  fi
   echo "== $variant build"
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
