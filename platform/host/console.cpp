@@ -14,6 +14,7 @@
 #include "platform/host/key_decoder.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_control.h"
+#include "platform/host/terminal_signals.h"
 
 namespace dos {
 
@@ -100,16 +101,6 @@ void take_available() {
     if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
 }
 
-void write_fd(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 bool detail::confirm_key_waiting() {
@@ -146,13 +137,13 @@ key_code wait_key() {
 
 void console_write(stream s, const char* bytes, std::size_t count) {
     if (!host::terminal_started()) {
-        write_fd(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
+        host::write_fully(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
         return;
     }
     // A plain stream still keeps the model, for the cursor position it reports.
     const bool plain = host::terminal_is_plain();
     if (plain || host::terminal_stream_on_screen(s)) host::terminal_screen().write(bytes, count);
-    if (!host::terminal_stream_on_screen(s)) write_fd(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
+    if (!host::terminal_stream_on_screen(s)) host::write_fully(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
 }
 
 void console_flush() { host::terminal_render(); }

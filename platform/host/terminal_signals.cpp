@@ -73,16 +73,6 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
-void write_all(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 void install_terminal_signals() {
@@ -134,12 +124,22 @@ void arm_terminal_restore(const terminal_restore& r) {
 void disarm_terminal_restore() { armed = 0; }
 
 void restore_terminal(const terminal_restore& r, bool write_reset) {
-    if (write_reset && r.reset_length > 0) write_all(r.output_fd, r.reset, r.reset_length);
+    if (write_reset && r.reset_length > 0) write_fully(r.output_fd, r.reset, r.reset_length);
     if (r.output_modes_saved) tcsetattr(r.output_fd, TCSANOW, &r.output_modes);
     if (r.input_modes_saved) tcsetattr(r.input_fd, TCSANOW, &r.input_modes);
     if (r.input_async) {
         fcntl(r.input_fd, F_SETFL, r.input_flags);
         fcntl(r.input_fd, F_SETOWN, r.input_owner);
+    }
+}
+
+void write_fully(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
     }
 }
 

@@ -10,6 +10,10 @@
 
 namespace dos::host {
 
+// Writes all of `bytes` to `fd`, retrying after signals; gives up on an
+// error. Async-signal-safe, so the fatal-signal restore uses it too.
+void write_fully(int fd, const char* bytes, std::size_t count);
+
 // Everything needed to undo the console's changes with async-signal-safe
 // calls only: saved terminal modes, saved file flags and owner of the input,
 // and the bytes that reset the screen (cursor shown, keypad off, normal
