@@ -59,16 +59,8 @@ struct terminal {
 terminal t;
 
 void message(const char* text) {
-    std::string line = t.name + ": " + text + "\n";
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = write(STDERR_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    const std::string line = t.name + ": " + text + "\n";
+    write_fully(STDERR_FILENO, line.data(), line.size());
 }
 
 // "WxH" from KAVRIL_SCREEN; false when malformed or out of range.
