@@ -1,0 +1,94 @@
+// The simulated machine itself: what later scenario tests rely on.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+sim::machine on(const sim::temp_dir& drive) {
+    sim::machine m;
+    m.drive_c = drive.path;
+    return m;
+}
+
+TEST(sim_machine, program_replacement_tries_the_name_then_com_then_exe) {
+    sim::temp_dir drive;
+    drive.write("TOOLS/EXPLORER.EXE", "");
+    drive.write("TOOLS/BOTH.COM", "");
+    drive.write("TOOLS/BOTH.EXE", "");
+    const struct {
+        const char* asked;
+        const char* started;
+    } cases[] = {
+        {"C:\\TOOLS\\EXPLORER", "C:\\TOOLS\\EXPLORER.EXE"},
+        {"C:\\TOOLS\\BOTH", "C:\\TOOLS\\BOTH.COM"},
+        {"C:\\TOOLS\\explorer.exe", "C:\\TOOLS\\explorer.exe"},
+    };
+    for (const auto& c : cases) {
+        const auto run = sim::run(on(drive), [](int, char** argv) {
+            const char* args[] = {argv[1], "C:\\KAVRIL\\KAVRIL.EXE", "CC", nullptr};
+            dos::replace_program(argv[1], args);
+            return 9;
+        }, {c.asked});
+        ASSERT_EQ(run.how, sim::ending::replaced) << c.asked;
+        EXPECT_EQ(run.replaced_by, c.started);
+        EXPECT_EQ(run.replace_args, (std::vector<std::string>{c.asked, "C:\\KAVRIL\\KAVRIL.EXE", "CC"}));
+    }
+}
+
+TEST(sim_machine, a_missing_program_is_a_failure_the_program_sees) {
+    sim::temp_dir drive;
+    drive.write("TOOLS/EXPLORER.TXT", "");
+    const auto run = sim::run(on(drive), [](int, char**) {
+        const char* args[] = {"x", nullptr};
+        const int result = dos::replace_program("C:\\TOOLS\\EXPLORER", args);
+        return result == -1 && dos::error_code() == ENOENT ? 4 : 5;
+    });
+    EXPECT_EQ(run.how, sim::ending::exited);
+    EXPECT_EQ(run.status, 4);
+}
+
+TEST(sim_machine, reports_a_crash_with_its_signal) {
+    sim::temp_dir drive;
+    const auto run = sim::run(on(drive), [](int, char**) -> int { std::abort(); });
+    EXPECT_EQ(run.how, sim::ending::crashed);
+    EXPECT_EQ(run.status, SIGABRT);
+}
+
+TEST(sim_machine, clock_memory_limit_ports_and_memory_are_its_own) {
+    sim::temp_dir drive;
+    sim::machine m = on(drive);
+    m.memory_limit = 1000;
+    const auto run = sim::run(m, [](int, char**) {
+        dos::time t{};
+        dos::set_time({15, 9, 50, 30});  // 09:15:30.50
+        dos::delay_ms(600);
+        dos::get_time(t);
+        void* fits = dos::zalloc(600);
+        void* too_much = dos::zalloc(600);
+        const bool memory_ok = fits != nullptr && too_much == nullptr && dos::free_memory() == 400;
+        dos::port_out(0x378, 0x5A);
+        dos::poke_byte(0xFFFF, 0x0010, 0x77);  // wraps to linear address 0
+        const bool machine_ok = dos::port_in(0x378) == 0x5A && dos::peek_byte(0, 0) == 0x77;
+        const bool clock_ok = t.hour == 9 && t.minute == 15 && t.second == 31 && t.hundredths == 10;
+        return (memory_ok ? 1 : 0) + (machine_ok ? 2 : 0) + (clock_ok ? 4 : 0);
+    });
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(run.time.second, 31);
+}
+
+TEST(sim_machine, each_run_starts_afresh) {
+    sim::temp_dir drive;
+    static int counter = 0;
+    for (int i = 0; i < 2; ++i) {
+        const auto run = sim::run(on(drive), [](int, char**) { return ++counter; });
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
+}  // namespace
