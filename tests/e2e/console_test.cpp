@@ -21,12 +21,7 @@ using e2e::pty_options;
 using e2e::pty_terminal;
 using e2e::expect_terminal_as_found;
 
-pty_options sized(int columns, int rows) {
-    pty_options o;
-    o.columns = columns;
-    o.rows = rows;
-    return o;
-}
+using e2e::sized;
 
 
 TEST(Screen, DrawsCodePage437AndTheCalculatorsArrowsAsUnicode) {

@@ -31,6 +31,14 @@ struct pty_options {
     bool stderr_to_pipe = false;
 };
 
+// Options for a terminal of the given size, everything else as default.
+inline pty_options sized(int columns, int rows) {
+    pty_options o;
+    o.columns = columns;
+    o.rows = rows;
+    return o;
+}
+
 class pty_terminal {
 public:
     explicit pty_terminal(const std::string& program, const pty_options& options = {});

@@ -14,9 +14,7 @@ using e2e::pty_terminal;
 using e2e::expect_terminal_as_found;
 
 pty_options sized(int columns, int rows) {
-    pty_options o;
-    o.columns = columns;
-    o.rows = rows;
+    pty_options o = e2e::sized(columns, rows);
     o.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the program keeps its blocks for the whole run
     return o;
 }
