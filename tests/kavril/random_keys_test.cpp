@@ -2,6 +2,7 @@
 // program may (an exit, or waiting for more keys), never with a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "console/keys.h"
@@ -47,7 +48,10 @@ TEST(kavril_random_keys, never_crash_on_the_shipped_texts_or_on_garbage) {
                 const auto run = sim::run(m, kavril_main);
                 ASSERT_NE(run.how, sim::ending::crashed) << "width " << width << ", round " << round;
                 if (run.how == sim::ending::exited) {
-                    EXPECT_EQ(run.status, 0);
+                    // Status 1 only when key 4 or B found no explorer to hand over to.
+                    const bool asked_for_explorer = std::count(m.keys.begin(), m.keys.end(), 0x0534) +
+                                                        std::count(m.keys.begin(), m.keys.end(), 0x3042) > 0;
+                    EXPECT_TRUE(run.status == 0 || (run.status == 1 && asked_for_explorer)) << run.status;
                 }
             }
         }

@@ -1,0 +1,5 @@
+#include "kavril/tools.h"
+
+void euclid_division() {}
+
+void gcd_lcm() {}

@@ -1,0 +1,3 @@
+#include "kavril/tools.h"
+
+void memory_ops() {}

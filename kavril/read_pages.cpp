@@ -1,0 +1,3 @@
+#include "kavril/tools.h"
+
+void read_pages() {}
