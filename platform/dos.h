@@ -37,6 +37,11 @@ inline bool key_waiting() {
     return detail::key_hint.load(std::memory_order_relaxed) && detail::confirm_key_waiting();
 }
 
+// Waits until a key is waiting or `milliseconds` have passed, whichever
+// comes first, without using the processor meanwhile. True when a key is
+// waiting (wait_key() then returns at once).
+bool wait_key_ms(unsigned milliseconds);
+
 // ---- Text console --------------------------------------------------------
 
 enum class stream { out, err };

@@ -135,6 +135,31 @@ key_code wait_key() {
     }
 }
 
+bool wait_key_ms(unsigned milliseconds) {
+    host::terminal_render();
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (host::terminal_take_interrupt()) push_key(ctrl_c);
+        if (kb.count > 0 || kb.ended) {
+            detail::key_hint.store(true, std::memory_order_relaxed);
+            return true;
+        }
+        const long left = static_cast<long>(milliseconds) - ms_since(start);
+        if (left <= 0) return false;
+        int timeout = static_cast<int>(left);
+        if (kb.decoder.pending()) {
+            const long waited = ms_since(kb.last_byte);
+            if (waited >= escape_delay_ms) {
+                push(kb.decoder.flush());
+                continue;
+            }
+            timeout = std::min(timeout, static_cast<int>(escape_delay_ms - waited));
+        }
+        if (read_one(timeout) == input::woken) host::terminal_render();
+    }
+}
+
 void console_write(stream s, const char* bytes, std::size_t count) {
     if (!host::terminal_started()) {
         host::write_fully(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);

@@ -13,17 +13,33 @@ sim::detail::state& machine() { return sim::detail::current(); }
 
 bool detail::confirm_key_waiting() {
     auto& m = machine();
-    const bool waiting = m.next_key < m.config.keys.size();
-    detail::key_hint.store(waiting, std::memory_order_relaxed);
-    return waiting;
+    if (m.next_key >= m.config.keys.size()) {
+        detail::key_hint.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    // A poll during idle time costs a millisecond, so a polling loop ends.
+    if (sim::detail::idle_left(m) > 0) sim::detail::pass_time(m, 1);
+    detail::key_hint.store(true, std::memory_order_relaxed);
+    return sim::detail::idle_left(m) == 0;
 }
 
 key_code wait_key() {
     auto& m = machine();
     if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
+    sim::detail::pass_time(m, sim::detail::idle_left(m));
     const key_code k = m.config.keys[m.next_key++];
+    m.idle_spent = 0;
     detail::key_hint.store(m.next_key < m.config.keys.size(), std::memory_order_relaxed);
     return k;
+}
+
+bool wait_key_ms(unsigned milliseconds) {
+    auto& m = machine();
+    // No key will ever come: the run ends as at a blocking wait.
+    if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
+    const unsigned left = sim::detail::idle_left(m);
+    sim::detail::pass_time(m, left < milliseconds ? left : milliseconds);
+    return sim::detail::idle_left(m) == 0;
 }
 
 void console_write(stream s, const char* bytes, std::size_t count) {

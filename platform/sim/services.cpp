@@ -11,6 +11,32 @@
 #include "platform/common/last_error.h"
 #include "platform/sim/state.h"
 
+namespace sim::detail {
+
+unsigned idle_left(const state& m) {
+    const auto it = m.config.idle_before.find(m.next_key);
+    const unsigned total = it == m.config.idle_before.end() ? 0 : it->second;
+    return total > m.idle_spent ? total - m.idle_spent : 0;
+}
+
+void pass_time(state& m, unsigned ms) {
+    m.idle_spent = ms > ~0u - m.idle_spent ? ~0u : m.idle_spent + ms;
+    // The clock counts hundredths; the milliseconds between are kept.
+    const unsigned long long total_ms = m.clock_leftover + static_cast<unsigned long long>(ms);
+    m.clock_leftover = static_cast<unsigned>(total_ms % 10);
+    auto& t = m.result.time;
+    const unsigned long long hundredths = t.hundredths + total_ms / 10;
+    const unsigned long long seconds = t.second + hundredths / 100;
+    const unsigned long long minutes = t.minute + seconds / 60;
+    const unsigned long long hours = t.hour + minutes / 60;
+    t.hundredths = static_cast<std::uint8_t>(hundredths % 100);
+    t.second = static_cast<std::uint8_t>(seconds % 60);
+    t.minute = static_cast<std::uint8_t>(minutes % 60);
+    t.hour = static_cast<std::uint8_t>(hours % 24);
+}
+
+}  // namespace sim::detail
+
 namespace dos {
 namespace {
 
@@ -86,17 +112,6 @@ int random_below(int limit) {
     return static_cast<int>((random_state >> 16) % static_cast<std::uint32_t>(limit));
 }
 
-void delay_ms(unsigned milliseconds) {
-    // The clock moves on by the delay, so timed screens see time pass.
-    auto& t = machine().result.time;
-    unsigned hundredths = t.hundredths + milliseconds / 10;
-    unsigned seconds = t.second + hundredths / 100;
-    unsigned minutes = t.minute + seconds / 60;
-    unsigned hours = t.hour + minutes / 60;
-    t.hundredths = static_cast<std::uint8_t>(hundredths % 100);
-    t.second = static_cast<std::uint8_t>(seconds % 60);
-    t.minute = static_cast<std::uint8_t>(minutes % 60);
-    t.hour = static_cast<std::uint8_t>(hours % 24);
-}
+void delay_ms(unsigned milliseconds) { sim::detail::pass_time(machine(), milliseconds); }
 
 }  // namespace dos

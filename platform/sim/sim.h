@@ -31,6 +31,11 @@ struct machine {
     int width = 21;
     int height = 8;
     std::vector<key_code> keys;
+    // Idle time before a key: {k, ms} means that key k of the script (from
+    // 0) is pressed only after `ms` of simulated time without keys. The
+    // clock moves on through delay_ms, wait_key_ms, and 1 ms per poll of
+    // key_waiting; a blocking wait_key skips the rest of the idle time.
+    std::map<std::size_t, unsigned> idle_before;
     // Host directory that is drive C: (required); more drives by letter.
     std::string drive_c;
     std::map<char, std::string> more_drives;

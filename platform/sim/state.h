@@ -12,7 +12,14 @@ struct state {
     std::size_t next_key = 0;
     std::size_t next_command_output = 0;
     int report_fd = -1;
+    unsigned idle_spent = 0;      // idle time already passed before keys[next_key]
+    unsigned clock_leftover = 0;  // milliseconds not yet a whole hundredth
 };
+
+// Idle time still to pass before the next key of the script is pressed.
+unsigned idle_left(const state& m);
+// Moves the simulated clock on by `ms`, using up idle time.
+void pass_time(state& m, unsigned ms);
 
 // The machine of the running scenario (only valid inside sim::run's child).
 state& current();

@@ -82,6 +82,27 @@ TEST(sim_machine, clock_memory_limit_ports_and_memory_are_its_own) {
     EXPECT_EQ(run.time.second, 31);
 }
 
+TEST(sim_machine, idle_time_before_a_key_passes_on_the_clock) {
+    sim::temp_dir drive;
+    sim::machine m = on(drive);
+    m.keys = {0x1E61, 0x3062};
+    m.idle_before = {{1, 250}};  // "b" comes 250 ms after "a"
+    const auto run = sim::run(m, [](int, char**) {
+        dos::set_time({0, 12, 0, 0});
+        const bool first_at_once = dos::key_waiting() && dos::wait_key() == 0x1E61;
+        int polls = 0;
+        while (!dos::wait_key_ms(100)) ++polls;  // 100 + 100 + 50 ms
+        dos::time t{};
+        dos::get_time(t);
+        const bool second_after_idle = polls == 2 && t.hundredths == 25 && dos::wait_key() == 0x3062;
+        if (!first_at_once || !second_after_idle) return 6;
+        dos::wait_key_ms(1000);  // no keys left: the run ends here
+        return 5;
+    });
+    EXPECT_EQ(run.how, sim::ending::out_of_keys);
+    EXPECT_EQ(run.time.hundredths, 25);
+}
+
 TEST(sim_machine, each_run_starts_afresh) {
     sim::temp_dir drive;
     static int counter = 0;
