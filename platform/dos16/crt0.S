@@ -194,3 +194,5 @@ dos16_exec_block:
 .Lstub_stack_top:
         .globl  dos16_startup_end
 dos16_startup_end:
+
+        .section .note.GNU-stack, "", @progbits

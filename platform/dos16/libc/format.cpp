@@ -74,7 +74,7 @@ void format_integer(sink& to, const spec& s, std::uint64_t magnitude, bool negat
     int n = 0;
     for (std::uint64_t v = magnitude; v != 0;) buffer[23 - n++] = digits[divide_small(v, base)];
     if (s.precision < 0 && magnitude == 0) buffer[23 - n++] = '0';
-    char prefix[2];
+    char prefix[2] = {0, 0};
     int prefix_size = 0;
     if (c == 'd' || c == 'i') {
         if (negative) prefix[prefix_size++] = '-';
@@ -303,7 +303,7 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 void format_float(sink& to, spec s, long double v) {
     const parts p = split(v);
     const bool upper = s.conversion == 'F' || s.conversion == 'E' || s.conversion == 'G';
-    char sign[1];
+    char sign[1] = {0};
     int sign_size = 0;
     if (p.negative) sign[sign_size++] = '-';
     else if (s.plus) sign[sign_size++] = '+';

@@ -1,0 +1,282 @@
+// Programs, the command interpreter, the environment that commands get,
+// the current directory and the end of the program.
+//
+// DOS cannot load one program over another, so a replacement comes as
+// close as it can: the program shrinks to its startup part (under 1 KiB
+// with its PSP), runs the other program in the memory it gave back, and
+// ends with that program's exit status as soon as it ends. Nothing of the
+// program but that stub stays while the other one runs.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos16/bios.h"
+#include "platform/dos16/machine.h"
+
+namespace dos16 {
+namespace {
+
+std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
+
+// Bytes of the PSP, which lies at offset 0 of the program's segment.
+std::uint8_t* psp_bytes(std::uint32_t offset) {
+    auto* p = reinterpret_cast<std::uint8_t*>(offset);
+    asm("" : "+r"(p));  // an address the compiler must not reason about
+    return p;
+}
+
+// The Ctrl-C vector the program found (and that the programs it runs get).
+std::uint16_t break_offset = 0, break_segment = 0;
+
+void set_break_vector(std::uint16_t offset, std::uint16_t segment) {
+    asm volatile("cli");
+    far_poke(0, 0x8C, static_cast<std::uint8_t>(offset));
+    far_poke(0, 0x8D, static_cast<std::uint8_t>(offset >> 8));
+    far_poke(0, 0x8E, static_cast<std::uint8_t>(segment));
+    far_poke(0, 0x8F, static_cast<std::uint8_t>(segment >> 8));
+    asm volatile("sti");
+}
+
+void own_break_handler() {
+    set_break_vector(static_cast<std::uint16_t>(address(reinterpret_cast<const void*>(&dos16_break_handler))),
+                     own_segment());
+}
+
+bool is_file(const char* path) {
+    regs r;
+    r.ax = 0x4300;
+    r.dx = address(path);
+    if (int21(r)) return false;
+    return (lo(r.cx) & 0x18) == 0;
+}
+
+// `path`, or with ".COM" then ".EXE" when its name has no extension, into
+// `out`; false when none of them is a file.
+bool program_file(const char* path, char* out, std::size_t size) {
+    const std::size_t length = std::strlen(path);
+    if (length + 5 > size) {
+        set_error(3);
+        return false;
+    }
+    std::memcpy(out, path, length + 1);
+    if (is_file(out)) return true;
+    std::size_t name = length;
+    while (name > 0 && path[name - 1] != '\\' && path[name - 1] != ':') --name;
+    if (std::strchr(path + name, '.') == nullptr) {
+        for (const char* extension : {".COM", ".EXE"}) {
+            std::memcpy(out + length, extension, 5);
+            if (is_file(out)) return true;
+        }
+    }
+    set_error(2);
+    return false;
+}
+
+// Blank file control blocks and the parameter block of int 21h, 4B00h.
+void fill_parameters(std::uint8_t* block, std::uint16_t environment, const void* tail, std::uint8_t* fcbs) {
+    std::memset(fcbs, 0, 32);
+    std::memset(fcbs + 1, ' ', 11);
+    std::memset(fcbs + 17, ' ', 11);
+    const std::uint16_t seg = own_segment();
+    auto word = [&](int at, std::uint32_t v) {
+        block[at] = static_cast<std::uint8_t>(v);
+        block[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    word(0, environment);
+    word(2, address(tail));
+    word(4, seg);
+    word(6, address(fcbs));
+    word(8, seg);
+    word(10, address(fcbs + 16));
+    word(12, seg);
+}
+
+// A command tail: length byte, the text, CR. False when it is too long.
+bool make_tail(std::uint8_t* tail, const char* const* words, const char* first) {
+    std::size_t n = 0;
+    auto add = [&](const char* w) {
+        const std::size_t length = std::strlen(w);
+        if (n + 1 + length > 126) return false;
+        tail[1 + n++] = ' ';
+        std::memcpy(tail + 1 + n, w, length);
+        n += length;
+        return true;
+    };
+    if (first != nullptr && !add(first)) return false;
+    for (; words != nullptr && *words != nullptr; ++words)
+        if (!add(*words)) return false;
+    tail[0] = static_cast<std::uint8_t>(n);
+    tail[1 + n] = '\r';
+    return true;
+}
+
+// Entries added for commands, "NAME=value" one after the other.
+char added[256];
+std::size_t added_size = 0;
+
+std::size_t name_length(const char* entry) {
+    const char* equals = std::strchr(entry, '=');
+    return equals == nullptr ? std::strlen(entry) : static_cast<std::size_t>(equals - entry);
+}
+
+bool is_added(const char* entry, std::size_t length) {
+    for (std::size_t at = 0; at < added_size; at += std::strlen(added + at) + 1)
+        if (name_length(added + at) == length && std::strncmp(added + at, entry, length) == 0) return true;
+    return false;
+}
+
+// A copy of the environment with the added entries, on a paragraph
+// boundary in the heap; 0 (a copy of the program's own) when none were added.
+std::uint16_t command_environment(void*& block) {
+    block = nullptr;
+    if (added_size == 0) return 0;
+    const std::uint16_t seg = far_peek_word(own_segment(), 0x2C);
+    std::size_t size = 0;
+    while (seg != 0 && (far_peek(seg, static_cast<std::uint16_t>(size)) != 0 ||
+                        far_peek(seg, static_cast<std::uint16_t>(size + 1)) != 0))
+        ++size;
+    block = dos::zalloc(size + added_size + 16 + 2);
+    if (block == nullptr) return 0;
+    char* out = reinterpret_cast<char*>((address(block) + 15) & ~15u);
+    std::size_t n = 0;
+    char entry[256];
+    for (std::uint16_t at = 0; seg != 0 && far_peek(seg, at) != 0;) {
+        std::size_t k = 0;
+        for (; far_peek(seg, at) != 0; ++at)
+            if (k + 1 < sizeof entry) entry[k++] = static_cast<char>(far_peek(seg, at));
+        entry[k] = 0;
+        ++at;
+        if (is_added(entry, name_length(entry))) continue;
+        std::memcpy(out + n, entry, k + 1);
+        n += k + 1;
+    }
+    std::memcpy(out + n, added, added_size);
+    n += added_size;
+    out[n] = 0;
+    if (n == 0) out[++n] = 0;
+    return segment_of(out);
+}
+
+std::uint8_t command_tail[128];
+std::uint8_t command_fcbs[32];
+std::uint8_t command_block[16];
+char command_path[128];
+
+}  // namespace
+
+void programs_start() {
+    break_offset = far_peek_word(own_segment(), 0x0E);
+    break_segment = far_peek_word(own_segment(), 0x10);
+    own_break_handler();
+}
+
+}  // namespace dos16
+
+namespace dos {
+
+using namespace dos16;
+
+int replace_program(const char* path, const char* const argv[]) {
+    if (!program_file(path, dos16_exec_path, sizeof dos16_exec_path)) return -1;
+    // The tail and the file control blocks go into the PSP, which stays.
+    auto* psp_tail = psp_bytes(0x80);
+    auto* psp_fcbs = psp_bytes(0x5C);
+    std::uint8_t tail[128];
+    if (!make_tail(tail, argv == nullptr || argv[0] == nullptr ? nullptr : argv + 1, nullptr)) {
+        set_errno(E2BIG);
+        return -1;
+    }
+    test_mode_hand_over();
+    console_hand_over();
+    std::memcpy(psp_tail, tail, sizeof tail);
+    fill_parameters(dos16_exec_block, 0, psp_tail, psp_fcbs);
+    set_break_vector(break_offset, break_segment);
+    const std::uint32_t keep = (address(dos16_startup_end) + 15) >> 4;
+    const std::int32_t result = dos16_exec(dos16_exec_path, dos16_exec_block, keep);
+    // Only a failure comes back.
+    own_break_handler();
+    set_error(static_cast<int>(-1 - result));
+    console_resume();
+    return -1;
+}
+
+int run_command(const char* line) {
+    char comspec[128];
+    if (!environment_value("COMSPEC", comspec, sizeof comspec)) std::strcpy(comspec, "\\COMMAND.COM");
+    const char* words[] = {line, nullptr};
+    if (!make_tail(command_tail, words, "/C")) {
+        set_errno(E2BIG);
+        return -1;
+    }
+    std::strcpy(command_path, comspec);
+    void* environment = nullptr;
+    const std::uint16_t env = command_environment(environment);
+    fill_parameters(command_block, env, command_tail, command_fcbs);
+    console_hand_over();
+    set_break_vector(break_offset, break_segment);
+    const std::int32_t result = dos16_exec(command_path, command_block, 0);
+    own_break_handler();
+    dos::zfree(environment);
+    console_resume();
+    if (result < 0) {
+        set_error(static_cast<int>(-1 - result));
+        return -1;
+    }
+    return static_cast<int>(result);
+}
+
+int add_environment(const char* entry) {
+    const std::size_t length = std::strlen(entry);
+    if (std::strchr(entry, '=') == nullptr || added_size + length + 1 > sizeof added) {
+        set_error(8);
+        return -1;
+    }
+    std::memcpy(added + added_size, entry, length + 1);
+    added_size += length + 1;
+    return 0;
+}
+
+int current_directory(char* buffer, std::size_t size) {
+    regs d;
+    d.ax = 0x1900;
+    int21(d);
+    char dir[64];
+    regs r;
+    r.ax = 0x4700;
+    r.dx = 0;
+    r.si = address(dir);
+    if (int21(r)) {
+        set_error(lo(r.ax));
+        return -1;
+    }
+    const std::size_t length = std::strlen(dir);
+    if (length + 4 > size) return -1;
+    buffer[0] = static_cast<char>('A' + (d.ax & 0xFF));
+    buffer[1] = ':';
+    buffer[2] = '\\';
+    std::memcpy(buffer + 3, dir, length + 1);
+    return 0;
+}
+
+void exit_program(int status) {
+    char ending[12] = "exit ";
+    std::size_t n = 5;
+    unsigned v = static_cast<unsigned>(status) & 0xFF;
+    char digits[4];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (k > 0) ending[n++] = digits[--k];
+    ending[n] = 0;
+    test_mode_finish(ending);
+    console_hand_over();
+    regs r;
+    r.ax = 0x4C00 | (static_cast<unsigned>(status) & 0xFF);
+    int21(r);
+    for (;;) {
+    }
+}
+
+}  // namespace dos
