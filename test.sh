@@ -39,4 +39,5 @@ if [ -f "$fuzzer_lib" ]; then
 else
   echo "== fuzz targets skipped: clang++ with libFuzzer is not installed"
 fi
+scripts/dos-suite.sh
 echo "All tests passed."
