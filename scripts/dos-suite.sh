@@ -27,8 +27,12 @@ cmake --build "$host" -j"$jobs" --target "${tools[@]}" >/dev/null
 
 echo "== DOS programs"
 cmake -S dos -B build/dos -DKAVRIL_TEXT_FILE="$root/$host/bin/K_TEXT.DAT" >/dev/null
-cmake --build build/dos -j"$jobs" 2>&1 | grep -E '\.COM: |error|Error|budget' || true
-[ -f build/dos/dos/KAVRIL.COM ] && [ -f build/dos/dos/STRINDEX.COM ] || { echo "DOS build failed"; exit 1; }
+if ! cmake --build build/dos -j"$jobs" >build/dos/build.log 2>&1; then
+  grep -E 'error|budget|constructor' build/dos/build.log || tail -n 30 build/dos/build.log
+  echo "DOS build failed (build/dos/build.log)"
+  exit 1
+fi
+grep -E '\.COM: ' build/dos/build.log
 
 if ! command -v dosbox >/dev/null 2>&1; then
   echo "== DOS suite skipped: DOSBox is not installed (scripts/install-deps.sh --tests installs it)"
@@ -97,12 +101,17 @@ for i in "${!names[@]}"; do
     continue
   fi
   tool="$host/bin/dos_sim_$(echo "$program" | tr 'A-Z' 'a-z')"
-  # shellcheck disable=SC2086
-  "$tool" --drive "$work/sim" --screen "${screens[$i]}" "$work/sim/$folder/KEYS.TXT" \
-    "C:\\$folder\\$program.COM" ${argss[$i]} >"$work/sim/$folder/SCREEN.TXT"
   expected="tests/dos/expected/$name.screen"
-  [ "$update" = 1 ] && cp "$work/sim/$folder/SCREEN.TXT" "$expected"
   problems=()
+  if [ -x "$tool" ]; then
+    # shellcheck disable=SC2086
+    "$tool" --drive "$work/sim" --screen "${screens[$i]}" "$work/sim/$folder/KEYS.TXT" \
+      "C:\\$folder\\$program.COM" ${argss[$i]} >"$work/sim/$folder/SCREEN.TXT"
+  else
+    # No simulated counterpart: the expected screen alone is the reference.
+    cp "$work/dosbox/$folder/SCREEN.TXT" "$work/sim/$folder/SCREEN.TXT" 2>/dev/null || true
+  fi
+  [ "$update" = 1 ] && cp "$work/sim/$folder/SCREEN.TXT" "$expected"
   if [ ! -f "$work/dosbox/$folder/SCREEN.TXT" ]; then
     problems+=("DOSBox wrote no screen")
   elif ! cmp -s "$work/dosbox/$folder/SCREEN.TXT" "$work/sim/$folder/SCREEN.TXT"; then
