@@ -50,17 +50,21 @@ raw="$work/K_TEXT.RAW"
 batch="$work/dosbox/RUN.BAT"
 printf '@echo off\r\n' >"$batch"
 
-names=() programs=() screens=() compares=() folders=() argss=()
+# A 37-byte .EXE that ends with status 5 (mov ax,4C05h; int 21h).
+exit5="$work/EXIT5.EXE"
+printf 'MZ\x25\x00\x01\x00\x00\x00\x02\x00\x10\x00\xff\xff\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x1c\x00\x00\x00\x00\x00\x00\x00\xb8\x05\x4c\xcd\x21' >"$exit5"
+
+names=() programs=() screens=() compares=() statuses=() folders=() argss=()
 n=0
-while read -r name program screen compare args; do
+while read -r name program screen compare status args; do
   [ -z "$name" ] || [ "${name:0:1}" = "#" ] && continue
   n=$((n + 1))
   folder="$(printf 'T%02d' "$n")"
-  names+=("$name") programs+=("$program") screens+=("$screen") compares+=("$compare")
+  names+=("$name") programs+=("$program") screens+=("$screen") compares+=("$compare") statuses+=("$status")
   folders+=("$folder") argss+=("$args")
   for side in dosbox sim; do
     mkdir -p "$work/$side/$folder"
-    cp build/dos/dos/*.COM "$host/bin/K_TEXT.DAT" "$raw" "$work/$side/$folder/"
+    cp build/dos/dos/*.COM "$host/bin/K_TEXT.DAT" "$raw" "$exit5" "$work/$side/$folder/"
     cp "tests/dos/keys/$name.keys" "$work/$side/$folder/KEYS.TXT"
   done
   [ -f "build/dos/dos/$program.COM" ] || continue
@@ -70,6 +74,12 @@ while read -r name program screen compare args; do
     printf 'SET KAVRIL_KEYPOS=00000\r\n'
     if [ "$screen" = 80x25 ]; then printf 'SET KAVRIL_SCREEN=\r\n'; else printf 'SET KAVRIL_SCREEN=%s\r\n' "$screen"; fi
     printf 'C:\\%s\\%s.COM %s\r\n' "$folder" "$program" "$args"
+    # The exit status as DOS saw it, as folders L1 .. L10 (one for each
+    # level it reaches; DOSBox's shell cuts a redirected file even when the
+    # IF before it is false, so no redirection here).
+    for k in 1 2 3 4 5 6 7 8 9 10; do
+      printf 'IF ERRORLEVEL %d MD C:\\%s\\L%d\r\n' "$k" "$folder" "$k"
+    done
   } >>"$batch"
 done <tests/dos/scenarios.txt
 printf 'ECHO done>C:\\DONE.TXT\r\n' >>"$batch"
@@ -116,13 +126,21 @@ for i in "${!names[@]}"; do
     problems+=("DOSBox wrote no screen")
   elif ! cmp -s "$work/dosbox/$folder/SCREEN.TXT" "$work/sim/$folder/SCREEN.TXT"; then
     problems+=("DOS and the simulated machine differ:
-$(diff "$work/sim/$folder/SCREEN.TXT" "$work/dosbox/$folder/SCREEN.TXT" | sed 's/^/    /')")
+$(diff "$work/sim/$folder/SCREEN.TXT" "$work/dosbox/$folder/SCREEN.TXT" | sed 's/^/    /' || true)")
   fi
   if [ ! -f "$expected" ]; then
     problems+=("no $expected (scripts/dos-suite.sh --update writes it)")
   elif ! cmp -s "$expected" "$work/sim/$folder/SCREEN.TXT"; then
     problems+=("the simulated machine differs from $expected:
-$(diff "$expected" "$work/sim/$folder/SCREEN.TXT" | sed 's/^/    /')")
+$(diff "$expected" "$work/sim/$folder/SCREEN.TXT" | sed 's/^/    /' || true)")
+  fi
+  status="$(find "$work/dosbox/$folder" -maxdepth 1 -type d -name 'L*' | wc -l)"
+  wanted="${statuses[$i]}"
+  if [ "$wanted" = - ]; then
+    wanted="$(sed -n '1s/^exit \([0-9]*\)$/\1/p' "$work/sim/$folder/SCREEN.TXT" 2>/dev/null || true)"
+  fi
+  if [ -n "$wanted" ] && [ "$status" != "$wanted" ]; then
+    problems+=("DOS saw exit status ${status:-none}, not $wanted")
   fi
   compare="${compares[$i]}"
   if [ "$compare" != - ]; then

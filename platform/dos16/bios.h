@@ -31,6 +31,16 @@ DOS16_INTERRUPT(1A)
 DOS16_INTERRUPT(21)
 #undef DOS16_INTERRUPT
 
+// int 21h with ES set to `es` (the other calls keep ES = DS).
+inline bool int21_es(regs& r, std::uint16_t es) {
+    bool carry;
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw %w7, %%es\n\tint $0x21\n\tpopw %%es\n\tpopl %%ebp"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 : "m"(es)
+                 : "memory", "cc");
+    return carry;
+}
+
 // The 16-bit value of a register after a call.
 inline std::uint16_t lo(std::uint32_t r) { return static_cast<std::uint16_t>(r); }
 

@@ -168,6 +168,43 @@ dos16_exec:
         popl    %ebp
         retl
 
+// The loader of a .COM image over the running program: copied by
+// replace_program to a spot above the image to load, then jumped to with
+// BX = the open file, CX = its size, SI = the top of a stack of its own.
+// It reads the image to offset 0x100, starts it the way DOS starts a .COM
+// (a zero word on top of the stack, SP = FFFEh) and never comes back; a
+// failed read ends the program with status 1.
+        .globl dos16_com_loader, dos16_com_loader_end
+dos16_com_loader:
+        cli
+        mov     %si, %sp
+        sti
+        mov     $0x3f00, %ax
+        mov     $0x100, %dx
+        push    %cx
+        int     $0x21
+        pop     %cx
+        jc      1f
+        cmp     %cx, %ax
+        jne     1f
+        mov     $0x3e00, %ax
+        int     $0x21
+        mov     $0x1a00, %ax
+        mov     $0x80, %dx
+        int     $0x21
+        xor     %ax, %ax
+        xor     %bx, %bx
+        mov     $0xff, %cx
+        cli
+        mov     $0xfffe, %sp
+        sti
+        push    %ax
+        push    $0x100
+        ret
+1:      mov     $0x4c01, %ax
+        int     $0x21
+dos16_com_loader_end:
+
 .Lmsg386:
         .ascii  "This program needs a 386 or later.\r\n$"
 .Lmsgfpu:

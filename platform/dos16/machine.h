@@ -26,6 +26,10 @@ void console_resume();
 // Makes the model visible (what changed since the last time).
 void console_render();
 
+// Where the stack's room begins: the heap ends here, the stack (8 KiB)
+// grows down from the top of the segment to here.
+constexpr std::uint32_t stack_bottom = 0x10000 - 8 * 1024;
+
 // ---- The environment -----------------------------------------------------
 
 // The value of NAME in the program's environment, copied into `out`
@@ -82,6 +86,8 @@ std::int32_t dos16_exec(const char* path, void* parameter_block, std::uint32_t k
 extern char dos16_exec_path[128];
 extern std::uint8_t dos16_exec_block[16];
 extern char dos16_startup_end[];
+extern char dos16_com_loader[];
+extern char dos16_com_loader_end[];
 void dos16_break_handler();
 }
 

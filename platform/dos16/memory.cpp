@@ -10,8 +10,6 @@ extern "C" char _end[];
 namespace dos16 {
 namespace {
 
-// Room kept for the stack at the top of the segment.
-constexpr std::uint32_t stack_room = 8 * 1024;
 constexpr std::uint32_t segment_size = 0x10000;
 
 // Every block starts with a header word: its size in bytes (header
@@ -31,7 +29,7 @@ void join_following(std::uint32_t* b) {
 
 void heap_start() {
     const std::uint32_t start = (reinterpret_cast<std::uint32_t>(_end) + 3) & ~3u;
-    const std::uint32_t end = segment_size - stack_room;
+    const std::uint32_t end = stack_bottom;
     heap_first = reinterpret_cast<std::uint32_t*>(start);
     heap_limit = reinterpret_cast<std::uint32_t*>(end);
     *heap_first = end > start ? end - start : 0;

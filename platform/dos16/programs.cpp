@@ -1,11 +1,14 @@
 // Programs, the command interpreter, the environment that commands get,
 // the current directory and the end of the program.
 //
-// DOS cannot load one program over another, so a replacement comes as
-// close as it can: the program shrinks to its startup part (under 1 KiB
-// with its PSP), runs the other program in the memory it gave back, and
-// ends with that program's exit status as soon as it ends. Nothing of the
-// program but that stub stays while the other one runs.
+// DOS has no service that loads one program over another. A replacement
+// by a .COM program (kavril and explorer handing over to each other) is a
+// real load-over: the new image is read over the old one in the same
+// memory and PSP, with a new environment block that names it, and started
+// as DOS starts a .COM. Any other program (an .EXE) is run the closest way
+// DOS allows: the program shrinks to its startup part (about 1 KiB with its
+// PSP), runs the other program in the memory it gave back, and ends with
+// that program's exit status as soon as it ends.
 #include <cerrno>
 #include <cstring>
 
@@ -162,6 +165,90 @@ std::uint8_t command_fcbs[32];
 std::uint8_t command_block[16];
 char command_path[128];
 
+// The size of an open file (its position is left at the start).
+std::uint32_t file_size(int handle) {
+    regs r;
+    r.ax = 0x4202;
+    r.bx = static_cast<std::uint32_t>(handle);
+    if (int21(r)) return 0;
+    const std::uint32_t size = lo(r.dx) << 16 | lo(r.ax);
+    dos::file_seek(handle, 0);
+    return size;
+}
+
+// The fully qualified name of a path (DOS 3's TRUENAME), or the path.
+void full_name(const char* path, char* out) {
+    regs r;
+    r.ax = 0x6000;
+    r.si = address(path);
+    r.di = address(out);
+    if (int21(r)) std::strcpy(out, path);
+}
+
+// A DOS memory block holding the environment's variables and then the
+// program path, as DOS gives one to a program it starts; 0 on failure.
+std::uint16_t new_environment(const char* program) {
+    const std::uint16_t old = far_peek_word(own_segment(), 0x2C);
+    std::uint16_t vars = 0;
+    while (old != 0 && (far_peek(old, vars) != 0 || far_peek(old, static_cast<std::uint16_t>(vars + 1)) != 0)) ++vars;
+    if (old != 0) vars = static_cast<std::uint16_t>(vars + 1);  // the last variable's NUL
+    const std::size_t length = std::strlen(program);
+    const std::uint32_t size = vars + 1u + 2u + length + 1u;
+    regs r;
+    r.ax = 0x4800;
+    r.bx = (size + 15) >> 4;
+    if (int21(r)) return 0;
+    const std::uint16_t seg = lo(r.ax);
+    std::uint16_t at = 0;
+    for (; at < vars; ++at) far_poke(seg, at, far_peek(old, at));
+    far_poke(seg, at++, 0);
+    far_poke(seg, at++, 1);
+    far_poke(seg, at++, 0);
+    for (std::size_t i = 0; i <= length; ++i) far_poke(seg, at++, static_cast<std::uint8_t>(program[i]));
+    return seg;
+}
+
+// Loads the .COM program at `path` over this one; returns only when it is
+// not a .COM that fits, before anything was changed.
+void load_over(const char* path, const std::uint8_t* tail) {
+    const int handle = dos::file_open(path, dos::open_mode::read_only);
+    if (handle < 0) return;
+    char magic[2] = {};
+    const bool exe = dos::file_read(handle, magic, 2) == 2 &&
+                     ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+    const std::uint32_t size = file_size(handle);
+    // The loader and its stack go right above the new image, below the
+    // stack this code runs on.
+    const std::uint32_t loader = (0x100 + size + 15) & ~15u;
+    const std::uint32_t loader_size = address(dos16_com_loader_end) - address(dos16_com_loader);
+    const std::uint32_t loader_stack = (loader + loader_size + 256) & ~1u;
+    char program[128];
+    full_name(path, program);
+    const std::uint16_t environment = exe || size == 0 || loader_stack > stack_bottom ? 0 : new_environment(program);
+    if (environment == 0) {
+        dos::file_close(handle);
+        return;
+    }
+    // From here on there is no way back.
+    const std::uint16_t old = far_peek_word(own_segment(), 0x2C);
+    far_poke(own_segment(), 0x2C, static_cast<std::uint8_t>(environment));
+    far_poke(own_segment(), 0x2D, static_cast<std::uint8_t>(environment >> 8));
+    if (old != 0) {
+        regs r;
+        r.ax = 0x4900;
+        int21_es(r, old);
+    }
+    std::memcpy(psp_bytes(0x80), tail, 128);
+    std::uint8_t* fcbs = psp_bytes(0x5C);
+    std::memset(fcbs, 0, 32);
+    std::memset(fcbs + 1, ' ', 11);
+    std::memset(fcbs + 17, ' ', 11);
+    set_break_vector(break_offset, break_segment);
+    std::memcpy(psp_bytes(loader), dos16_com_loader, loader_size);
+    asm volatile("jmp *%3" : : "b"(handle), "c"(size), "S"(loader_stack), "r"(loader) : "memory");
+    __builtin_unreachable();
+}
+
 }  // namespace
 
 void programs_start() {
@@ -188,6 +275,11 @@ int replace_program(const char* path, const char* const argv[]) {
     }
     test_mode_hand_over();
     console_hand_over();
+    load_over(dos16_exec_path, tail);
+    // Not one of ours: in the test mode the run ends here.
+    char ending[8 + sizeof dos16_exec_path] = "replaced ";
+    std::strcat(ending, dos16_exec_path);
+    test_mode_finish(ending);
     std::memcpy(psp_tail, tail, sizeof tail);
     fill_parameters(dos16_exec_block, 0, psp_tail, psp_fcbs);
     set_break_vector(break_offset, break_segment);

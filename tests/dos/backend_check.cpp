@@ -1,10 +1,12 @@
 // BACKEND.COM: the DOS backend's own services on a real DOS, printed one
 // result a line, for the DOS suite to hold against an expected screen.
 // Run without arguments it checks files, searches, the command
-// interpreter, memory and the clock, then replaces itself with itself and
-// the argument "replaced"; that second run ends with status 7.
+// interpreter, memory and the clock, then replaces itself with itself
+// (a .COM: loaded over it, in the same PSP), which then replaces itself with
+// EXIT5.EXE (run by the shrunk program, whose status 5 becomes the status).
 #include <utility>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "console/output.h"
@@ -148,15 +150,25 @@ void machine() {
 }  // namespace
 
 int program_main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "replaced") == 0) {
-        print("replaced: %d arguments:", argc);
-        for (int i = 1; i < argc; ++i) print(" [%s]", argv[i]);
-        print("\n");
-        return 7;
-    }
-    dos::clear_screen();
+    std::uint16_t psp;
+    asm volatile("movw %%ds, %0" : "=r"(psp));
+    char psp_text[8];
+    snprintf(psp_text, sizeof psp_text, "%04X", psp);
     char dir[128];
     directory_of(argv[0], dir);
+    if (argc > 2 && std::strcmp(argv[1], "replaced") == 0) {
+        print("replaced: %d arguments:", argc);
+        for (int i = 1; i < argc - 1; ++i) print(" [%s]", argv[i]);
+        print(", PSP %s, path %s\n", std::strcmp(argv[argc - 1], psp_text) == 0 ? "the same" : "DIFFERENT",
+              std::strcmp(dir, "") == 0 ? "MISSING" : "with its directory");
+        char exe[128];
+        join(exe, dir, "EXIT5");
+        const char* none[] = {exe, nullptr};
+        dos::replace_program(exe, none);
+        print("replace by EXIT5.EXE failed\n");
+        return 1;
+    }
+    dos::clear_screen();
     const bool waiting = dos::key_waiting();
     print("BACKEND %d: key waiting %d, key %04x\n", argc, waiting ? 1 : 0, dos::wait_key());
     files(dir);
@@ -169,7 +181,7 @@ int program_main(int argc, char** argv) {
     std::strcpy(self, argv[0]);
     char* dot = std::strrchr(self, '.');
     if (dot != nullptr) *dot = 0;  // found again with ".COM"
-    const char* again[] = {self, "replaced", "two", nullptr};
+    const char* again[] = {self, "replaced", "two", psp_text, nullptr};
     dos::replace_program(self, again);
     print("replace failed\n");
     return 1;
