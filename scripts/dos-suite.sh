@@ -64,10 +64,10 @@ while read -r name program screen compare status args; do
   folders+=("$folder") argss+=("$args")
   for side in dosbox sim; do
     mkdir -p "$work/$side/$folder"
-    cp build/dos/dos/*.COM "$host/bin/K_TEXT.DAT" "$raw" "$exit5" "$work/$side/$folder/"
+    cp build/dos/dos/*.COM build/dos/check/*.COM "$host/bin/K_TEXT.DAT" "$raw" "$exit5" "$work/$side/$folder/"
     cp "tests/dos/keys/$name.keys" "$work/$side/$folder/KEYS.TXT"
   done
-  [ -f "build/dos/dos/$program.COM" ] || continue
+  [ -f "build/dos/dos/$program.COM" ] || [ -f "build/dos/check/$program.COM" ] || continue
   {
     printf 'SET KAVRIL_KEYS=C:\\%s\\KEYS.TXT\r\n' "$folder"
     printf 'SET KAVRIL_DUMP=C:\\%s\\SCREEN.TXT\r\n' "$folder"
@@ -106,7 +106,7 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 \
 passed=0 failed=0
 for i in "${!names[@]}"; do
   name="${names[$i]}" program="${programs[$i]}" folder="${folders[$i]}"
-  if [ ! -f "build/dos/dos/$program.COM" ]; then
+  if [ ! -f "build/dos/dos/$program.COM" ] && [ ! -f "build/dos/check/$program.COM" ]; then
     echo "skip $name: $program.COM is not built"
     continue
   fi
