@@ -161,6 +161,8 @@ int program_main(int argc, char** argv) {
         for (int i = 1; i < argc - 1; ++i) print(" [%s]", argv[i]);
         print(", PSP %s, path %s\n", std::strcmp(argv[argc - 1], psp_text) == 0 ? "the same" : "DIFFERENT",
               std::strcmp(dir, "") == 0 ? "MISSING" : "with its directory");
+        // The keys go on where the first run left them.
+        print("next key %04x\n", dos::wait_key());
         char exe[128];
         join(exe, dir, "EXIT5");
         const char* none[] = {exe, nullptr};
