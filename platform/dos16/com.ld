@@ -9,24 +9,24 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* The linker names the program and the bytes it is over by. */
+MEMORY { image (rwx) : ORIGIN = 0x100, LENGTH = IMAGE_BUDGET }
+
 SECTIONS
 {
-  . = 0x100;
-  .text : {
+  .text 0x100 : {
     KEEP(*(.startup))
     *(.text .text.*)
-  }
-  .rodata : { *(.rodata .rodata.*) }
-  .data : { *(.data .data.*) }
+  } > image
+  .rodata : { *(.rodata .rodata.*) } > image
+  .data : { *(.data .data.*) } > image
   /* Static constructors would need running before the program starts;
    * the programs have none, and the link fails if one appears. */
-  .init_array : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) }
+  .init_array : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) } > image
   __bss_start = .;
-  .bss : { *(.bss .bss.* COMMON) }
-  . = ALIGN(16);
+  .bss : { *(.bss .bss.* COMMON) . = ALIGN(16); } > image
   _end = .;
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }
 
 ASSERT(SIZEOF(.init_array) == 0, "a static constructor crept in: the DOS programs cannot run it")
-ASSERT(_end - 0x100 <= IMAGE_BUDGET, "the program with its data is over its size budget")
