@@ -319,7 +319,22 @@ int run_command(const char* line) {
 
 int add_environment(const char* entry) {
     const std::size_t length = std::strlen(entry);
-    if (std::strchr(entry, '=') == nullptr || added_size + length + 1 > sizeof added) {
+    if (std::strchr(entry, '=') == nullptr) {
+        set_errno(EINVAL);
+        return -1;
+    }
+    // A name added again takes its new value.
+    const std::size_t name = name_length(entry);
+    for (std::size_t at = 0; at < added_size;) {
+        const std::size_t size = std::strlen(added + at) + 1;
+        if (name_length(added + at) == name && std::strncmp(added + at, entry, name) == 0) {
+            std::memmove(added + at, added + at + size, added_size - at - size);
+            added_size -= size;
+        } else {
+            at += size;
+        }
+    }
+    if (added_size + length + 1 > sizeof added) {
         set_error(8);
         return -1;
     }

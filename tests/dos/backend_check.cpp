@@ -109,6 +109,13 @@ void commands(const char* dir) {
     const int status = dos::run_command(line);
     contents(path, text, sizeof text);
     print("command: status %d, wrote \"%s\"\n", status, text);
+    // Output of a command lands on the screen at the cursor; an entry added
+    // (twice) reaches the command with its last value.
+    print("command output: ");
+    dos::add_environment("KAVRIL_CHECK=first");
+    dos::add_environment("KAVRIL_CHECK=second");
+    const int shown = dos::run_command("SET KAVRIL_CHECK");
+    print("status %d\n", shown);
     char cwd[80];
     print("current directory: %d %s\n", dos::current_directory(cwd, sizeof cwd), cwd);
 }
