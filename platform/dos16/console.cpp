@@ -223,6 +223,9 @@ void console_start() {
     const std::uint8_t last_row = far_peek(bios_data, 0x84);
     s.rows = last_row != 0 ? last_row + 1 : 25;
     if (s.columns < 1) s.columns = 80;
+    // The calculator's BIOS reports its 21 columns; its screen has 8 rows
+    // (the row count of the BIOS data area is a PC's).
+    if (s.columns == 21) s.rows = 8;
     const bool text_mode = s.mode <= 3 || s.mode == 7;
     if (text_mode && s.columns != 21) {
         s.video_segment = s.mode == 7 ? 0xB000 : 0xB800;
