@@ -22,8 +22,9 @@ TEST(kavril_installed, factorizes_the_largest_19_digit_prime_at_once) {
     t.key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
     ASSERT_TRUE(t.wait_for_text("Number:")) << t.screen_text();
     t.type("9999999999999999961");  // 19 digits end the entry
-    ASSERT_TRUE(t.wait_for_row(2, "Prime number")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("F6:quit")) << t.screen_text();
     EXPECT_EQ(t.row(1), "9999999999999999961");
+    EXPECT_EQ(t.row(2), "Prime number");
     EXPECT_EQ(t.row(3), "= 3162277660");
 
     t.unichar('F');
