@@ -158,6 +158,8 @@ void* zalloc(std::size_t bytes);
 void zfree(void* block);
 // Bytes the allocator can still hand out.
 std::uint32_t free_memory();
+// The same figure without free_memory()'s ceiling of 4 GiB - 1, for showing it.
+std::uint64_t free_memory_bytes();
 
 void randomize();  // seeds from the current time
 int random_below(int limit);  // 0 .. limit-1; 0 when limit <= 0
