@@ -1,9 +1,9 @@
-// The Debian package of this build, made with cpack, unpacked with dpkg -x
-// into a scratch root, and kavril started from there on a terminal.
+// The Debian package of this build, made with cpack and unpacked with
+// dpkg -x into a scratch root (make_package.cmake), and kavril started from
+// there on a terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "shell.h"
@@ -19,29 +19,16 @@ using conventions::run;
 class debian_package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = std::make_unique<conventions::scratch_dir>();
-        const auto made = run(std::string(shell_quoted(CPACK_COMMAND)) + " -G DEB --config " + shell_quoted(CPACK_CONFIG) +
-                              " -B " + shell_quoted(dir->path + "/out"));
-        made_log = made.output;
-        for (const auto& entry : fs::directory_iterator(dir->path + "/out"))
+        for (const auto& entry : fs::directory_iterator(PACKAGE_DIR "/out"))
             if (entry.path().extension() == ".deb") deb = entry.path().string();
-        root = dir->path + "/root";
-        if (!deb.empty()) unpacked = run("dpkg -x " + shell_quoted(deb) + " " + shell_quoted(root)).status == 0;
     }
-    static void TearDownTestSuite() { dir.reset(); }
-    void SetUp() override {
-        ASSERT_FALSE(deb.empty()) << made_log;
-        ASSERT_TRUE(unpacked);
-    }
+    void SetUp() override { ASSERT_FALSE(deb.empty()) << "no package in " PACKAGE_DIR "/out"; }
 
-    static std::unique_ptr<conventions::scratch_dir> dir;
-    static std::string made_log, deb, root;
-    static bool unpacked;
+    static std::string deb;
+    static inline const std::string root = PACKAGE_DIR "/root";
 };
 
-std::unique_ptr<conventions::scratch_dir> debian_package::dir;
-std::string debian_package::made_log, debian_package::deb, debian_package::root;
-bool debian_package::unpacked = false;
+std::string debian_package::deb;
 
 TEST_F(debian_package, is_named_and_declares_its_libraries) {
     EXPECT_EQ(fs::path(deb).filename().string().rfind("kavril_" KAVRIL_VERSION "_", 0), 0u) << deb;

@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,16 +37,6 @@ std::vector<std::string> built_programs() {
     std::stringstream list(BUILT_PROGRAMS);
     for (std::string name; std::getline(list, name, ',');) names.push_back(name);
     return names;
-}
-
-scratch_dir::scratch_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavril-conventions-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-}
-
-scratch_dir::~scratch_dir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace conventions

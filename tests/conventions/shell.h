@@ -17,13 +17,4 @@ std::string read_file(const std::string& path);
 // The programs this build makes (kavril, strindex, and explorer once built).
 std::vector<std::string> built_programs();
 
-// A fresh directory, removed with everything in it at the end of the scope.
-struct scratch_dir {
-    std::string path;
-    scratch_dir();
-    ~scratch_dir();
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-};
-
 }  // namespace conventions
