@@ -10,10 +10,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KAVRIL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pocket toolkit of text-console programs")
 set(CPACK_PACKAGE_DESCRIPTION
-  "kavril is a menu-driven multi-tool made for a calculator's 21 x 8 text \
-screen and for a PC text screen: key codes, the character set, the clock, \
-DOS commands, I/O ports, memory, number tools, a game and reference pages. \
-explorer finds, views and runs files across a range of drives; strindex \
+  "kavril is a menu-driven multi-tool made for a calculator's 21 x 8 text\n\
+screen and for a PC text screen: key codes, the character set, the clock,\n\
+DOS commands, I/O ports, memory, number tools, a game and reference pages.\n\
+explorer finds, views and runs files across a range of drives; strindex\n\
 builds kavril's numbered text file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
