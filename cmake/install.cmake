@@ -1,6 +1,7 @@
 # Installation: the programs and K_TEXT.DAT in one directory (kavril and
 # strindex look for their files beside themselves), with links to the
-# programs in the prefix's bin, and a man page for each program.
+# programs in the prefix's bin (listed in install_manifest.txt like the
+# rest), and a man page for each program.
 include(GNUInstallDirs)
 # Not CMAKE_INSTALL_LIBDIR: the programs are not libraries, and the
 # directory stays <prefix>/lib/kavril whatever the prefix.
@@ -22,6 +23,7 @@ foreach(program ${kavril_programs})
          \"\${CMAKE_INSTALL_PREFIX}/${KAVRIL_INSTALL_DIR}/${program}\")
     message(STATUS \"Linking: \${bin_dir}/${program} -> \${target}\")
     file(CREATE_LINK \"\${target}\" \"\${bin_dir}/${program}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin_dir}/${program}\")
   ")
 endforeach()
 
