@@ -75,9 +75,8 @@ fuzz_targets() {  # each target for fuzz_seconds, from a small corpus
   local dir=build/fuzz
   for target in reader builder; do
     local corpus="$dir/corpus-$target"
-    mkdir -p "$corpus"
-    cp build/test-release/bin/K_TEXT.DAT "$corpus/shipped"
-    printf -- '-~2072~-\n@a$ between @b@c$@$' >"$corpus/raw"
+    mkdir -p "$corpus" && cp build/test-release/bin/K_TEXT.DAT "$corpus/shipped" &&
+      printf -- '-~2072~-\n@a$ between @b@c$@$' >"$corpus/raw" || return 1
     echo "== ${target}_fuzz"
     (cd "$dir" && "bin/${target}_fuzz" -max_total_time="$fuzz_seconds" "corpus-$target") || return 1
   done
