@@ -22,6 +22,6 @@ extern const program_about about_program = {
     "operations any unlisted key hands back. Ctrl-C ends it at once.\n"
     "\n"
     "Environment: KAVRIL_SCREEN, KAVRIL_DRIVE_A to KAVRIL_DRIVE_Z.\n"
-    "Exit status: 1 when the hand-back fails, 0 when no list could be made,\n"
-    "130 on Ctrl-C. See explorer(1).\n",
+    "Exit status: 1 when the hand-back fails, 0 when the list could not be\n"
+    "made, 130 on Ctrl-C. See explorer(1).\n",
 };
