@@ -251,6 +251,7 @@ void zfree(void* at) {
 }
 
 std::uint32_t free_memory() { return memory_limit - memory_used; }
+std::uint64_t free_memory_bytes() { return free_memory(); }
 void randomize() {}
 int random_below(int) { return 0; }
 void delay_ms(unsigned) {}

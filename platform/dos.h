@@ -158,6 +158,8 @@ void* zalloc(std::size_t bytes);
 void zfree(void* block);
 // Bytes the allocator can still hand out.
 std::uint32_t free_memory();
+// The same figure without free_memory()'s ceiling of 4 GiB - 1, for showing it.
+std::uint64_t free_memory_bytes();
 
 void randomize();  // seeds from the current time
 int random_below(int limit);  // 0 .. limit-1; 0 when limit <= 0
@@ -169,3 +171,12 @@ void delay_ms(unsigned milliseconds);
 // main() prepares the machine and calls it with argv[0] set to the program's
 // full DOS path.
 int program_main(int argc, char** argv);
+
+// What a program says of itself when `--help` or `--version` is its only
+// argument. The host backend answers either before it takes over the
+// terminal. Every program defines this too (console/about_<program>.cpp).
+struct program_about {
+    const char* name;   // the command's name
+    const char* usage;  // the whole --help text: usage, what it does, the keys that leave
+};
+extern const program_about about_program;

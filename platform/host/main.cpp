@@ -8,6 +8,7 @@
 
 #include "platform/common/drives.h"
 #include "platform/dos.h"
+#include "platform/host/standard_options.h"
 #include "platform/host/terminal_control.h"
 
 namespace {
@@ -46,6 +47,8 @@ const char* base_name(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version are answered plainly, before the terminal is taken.
+    if (const int status = dos::host::answer_standard_option(argc, argv); status >= 0) return status;
     choose_locale();
     dos::drives::configure_from_environment();
     const std::string name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : "program";

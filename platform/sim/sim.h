@@ -45,7 +45,7 @@ struct machine {
     // Bytes that file writes may store before they fail (-1: no limit).
     long long write_budget = -1;
     // What the allocator can hand out, like DOS's conventional memory.
-    std::uint32_t memory_limit = 600 * 1024;
+    std::uint64_t memory_limit = 600 * 1024;
     dos::date date{2026, 22, 12};
     dos::time time{30, 14, 0, 0};
     std::uint32_t random_seed = 1;
