@@ -13,13 +13,6 @@
 
 namespace {
 
-// A 16-bit part of an address: the value modulo 65536.
-std::uint16_t word_of(double value) {
-    double w = std::fmod(value, 65536.0);
-    if (w < 0) w += 65536.0;
-    return static_cast<std::uint16_t>(w);
-}
-
 // One input of the dialogue, its value written after it.
 double read_part(std::uint16_t prompt) {
     dos::go_to(1, 8);
@@ -31,6 +24,12 @@ double read_part(std::uint16_t prompt) {
 }
 
 }  // namespace
+
+std::uint16_t word_of(double value) {
+    double w = std::fmod(value, 65536.0);
+    if (w < 0) w += 65536.0;
+    return static_cast<std::uint16_t>(w);
+}
 
 memory_address normalise(double linear) {
     double offset = std::fmod(linear, 16.0);

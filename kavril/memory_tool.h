@@ -18,6 +18,9 @@ struct memory_address {
 // offset = x mod 16 (in 0 to 15), segment = floor(x / 16).
 memory_address normalise(double linear);
 
+// A 16-bit part of an address: the value modulo 65536.
+std::uint16_t word_of(double value);
+
 std::uint8_t read_byte(double segment, double offset);
 
 // The dump view: lines of `length` translated bytes from segment:offset,

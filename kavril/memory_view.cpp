@@ -33,8 +33,7 @@ void show_status(const memory_address& last, std::uint8_t value) {
     if (CASIO == 0) {
         textres::print_text(198, {last.segment, last.offset, static_cast<int>(value)});
     } else {
-        const auto segment = static_cast<std::uint16_t>(static_cast<std::uint32_t>(last.segment) & 0xFFFF);
-        textres::print_text(199, {segment, static_cast<int>(last.offset), static_cast<int>(value)});
+        textres::print_text(199, {word_of(last.segment), static_cast<int>(last.offset), static_cast<int>(value)});
     }
 }
 
