@@ -1,5 +1,8 @@
 #include "console_stub.h"
 
+#include "platform/host/key_queue.h"
+#include "platform/host/terminal_control.h"
+
 namespace console_stub {
 
 dos::screen_model screen{40, 12};
@@ -49,4 +52,8 @@ void terminal_suspend() {}
 void terminal_resume() {}
 bool terminal_is_plain() { return true; }
 void terminal_interrupt_as_key(bool) {}
+// What the emulated PC reads: this console's screen and no key queue.
+screen_model& terminal_screen() { return console_stub::screen; }
+std::size_t queued_keys(key_code*, std::size_t) { return 0; }
+key_code newest_key() { return 0; }
 }  // namespace dos::host

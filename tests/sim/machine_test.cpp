@@ -72,9 +72,9 @@ TEST(sim_machine, clock_memory_limit_ports_and_memory_are_its_own) {
         void* fits = dos::zalloc(600);
         void* too_much = dos::zalloc(600);
         const bool memory_ok = fits != nullptr && too_much == nullptr && dos::free_memory() == 400;
-        dos::port_out(0x378, 0x5A);
+        dos::port_out(0x21, 0x5A);
         dos::poke_byte(0xFFFF, 0x0010, 0x77);  // wraps to linear address 0
-        const bool machine_ok = dos::port_in(0x378) == 0x5A && dos::peek_byte(0, 0) == 0x77;
+        const bool machine_ok = dos::port_in(0x21) == 0x5A && dos::peek_byte(0, 0) == 0x77;
         const bool clock_ok = t.hour == 9 && t.minute == 15 && t.second == 31 && t.hundredths == 10;
         return (memory_ok ? 1 : 0) + (machine_ok ? 2 : 0) + (clock_ok ? 4 : 0);
     });
