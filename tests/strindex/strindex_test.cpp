@@ -205,26 +205,35 @@ TEST(strindex_final_key, esc_ends_with_status_1_after_a_correct_rewrite) {
     EXPECT_EQ(r.run.screen_text(), std::string(7, '\n'));
 }
 
-TEST(strindex_write_failure, the_original_stays_and_the_self_test_reads_it) {
-    const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = 0; });
-    ASSERT_EQ(r.run.how, sim::ending::exited);
-    EXPECT_EQ(r.run.status, 1);
-    EXPECT_EQ(r.file, example_source);
-    EXPECT_EQ(occurrences(r.run.out, "\nError append"), 4u);
-    // The header words of the raw source as it still stands: "-~" and "20".
-    EXPECT_NE(r.run.out.find("\nMaxsize of a string: 12338\nSize of textinfo: 32301\n"), std::string::npos);
-    EXPECT_EQ(occurrences(r.run.out, " bytes allocated, maxsize=   2"), 2u);
-}
+// A failed rewrite leaves the file as it was, says so, and ends with status
+// 1 after a key, with no self-test and no listing.
+const std::string not_rewritten = "\nERROR: the file was not rewritten, it is left as it was";
 
-TEST(strindex_write_failure, writes_after_the_disk_fills_fail_and_the_rewrite_is_abandoned) {
-    const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = 10; });
-    ASSERT_EQ(r.run.how, sim::ending::exited);
-    EXPECT_EQ(r.run.status, 1);
-    EXPECT_EQ(r.file, example_source);
-    EXPECT_NE(r.run.out.find("\nsize of text info written !, 2 bytes written, size=12"
-                             "\nMax size of a string written !, 2 bytes written, max size=2"
-                             "\nError append\nError append\n\nTesting"),
-              std::string::npos);
+TEST(strindex_write_failure, a_full_disk_is_a_failed_rewrite_and_the_file_stays_as_it_was) {
+    struct fill_case {
+        long long budget;
+        std::string reports;  // what the writes report, up to the failure message
+    };
+    const fill_case cases[] = {
+        {0, "\nError append\nError append\nError append\nError append" + not_rewritten},
+        {10, "\nsize of text info written !, 2 bytes written, size=12"
+             "\nMax size of a string written !, 2 bytes written, max size=2"
+             "\nError append\nError append" + not_rewritten},
+    };
+    static long long budget = 0;
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        budget = c.budget;
+        const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = budget; });
+        ASSERT_EQ(r.run.how, sim::ending::exited);
+        EXPECT_EQ(r.run.status, 1);
+        EXPECT_EQ(r.run.keys_left, 0u);  // the key after the message
+        EXPECT_EQ(r.file, example_source);
+        const std::string tail = "\nText info ready !" + c.reports;
+        ASSERT_GE(r.run.out.size(), tail.size());
+        EXPECT_EQ(r.run.out.substr(r.run.out.size() - tail.size()), tail);
+        EXPECT_EQ(r.run.err, "ERROR writing file: No space left on device\n");
+    }
 }
 
 TEST(strindex_prompt, a_read_only_file_is_reported_and_asked_for_again) {
