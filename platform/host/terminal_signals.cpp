@@ -24,8 +24,8 @@ volatile std::sig_atomic_t armed = 0;
 // The signals whose default action ends the program, besides the real-time
 // ones (SIGRTMIN to SIGRTMAX, known only when running).
 // SIGIO (SIGPOLL) is the key hint's.
-constexpr std::array<int, 20> fixed_fatal_signals = {
-    SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+constexpr std::array<int, 21> fixed_fatal_signals = {
+    SIGTERM,   SIGINT,  SIGHUP, SIGQUIT, SIGPIPE,   SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
     SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
 // What was installed before ours, by signal number, so that a fault still

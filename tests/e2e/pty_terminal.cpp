@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,9 +73,16 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
         dup2(options.stdin_from_pipe ? in_pipe[0] : slave_, 0);
         dup2(options.stdout_to_pipe ? out_pipe[1] : slave_, 1);
         dup2(options.stderr_to_pipe ? err_pipe[1] : slave_, 2);
+        if (options.stdin_closed) close(0);
         signal(SIGPIPE, SIG_DFL);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // signal tests must not leave core files
+        if (options.file_size_limit > 0) {
+            const rlimit size{options.file_size_limit, options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0)) _exit(126);
+        if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) _exit(126);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

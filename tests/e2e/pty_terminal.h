@@ -29,6 +29,13 @@ struct pty_options {
     // Standard output / error captured through pipes instead of the terminal.
     bool stdout_to_pipe = false;
     bool stderr_to_pipe = false;
+    // Standard input closed, as by a shell's "<&-".
+    bool stdin_closed = false;
+    // The largest file the program may write, in bytes, as "ulimit -f" sets it (0: no limit).
+    unsigned long file_size_limit = 0;
+    // When not negative, the program runs as this user and group (the test must run as root).
+    int uid = -1;
+    int gid = -1;
 };
 
 // Options for a terminal of the given size, everything else as default.
