@@ -81,10 +81,24 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
+volatile std::sig_atomic_t stopping = 0;
+
+// Taken again after a stop: modes, input signals, the screen's modes, and
+// a repaint of the whole screen.
+void take_terminal_again() {
+    retake_terminal(armed_state);
+    repaint_pending = 1;
+    dos::detail::key_hint.store(true, std::memory_order_relaxed);
+    wake_key_wait();
+}
+
 // Ctrl-Z where it is a signal, or SIGTSTP from another process: the
-// terminal is given back, then the program stops.
+// terminal is given back, the program stops, and once it runs again it
+// takes the terminal again (also when the stop was not allowed, in a
+// process group that no shell controls).
 void on_stop(int sig) {
     const int saved_errno = errno;
+    stopping = 1;
     if (armed) restore_terminal(armed_state, true);
     struct sigaction stop {};
     sigemptyset(&stop.sa_mask);
@@ -95,22 +109,19 @@ void on_stop(int sig) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);  // stops here; SIGCONT takes the terminal again
+    raise(sig);  // stops here
     sigprocmask(SIG_BLOCK, &set, nullptr);
     sigaction(sig, &ours, nullptr);
+    stopping = 0;
+    if (armed) take_terminal_again();
     errno = saved_errno;
 }
 
-// Continued after a stop (ours, SIGSTOP, or a background read or write):
-// the terminal may be in any state, so it is taken again and redrawn.
+// Continued after a stop that was not ours (SIGSTOP, a background read or
+// write): the shell may have set the terminal back meanwhile.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (armed) {
-        retake_terminal(armed_state);
-        repaint_pending = 1;
-        dos::detail::key_hint.store(true, std::memory_order_relaxed);
-        wake_key_wait();
-    }
+    if (armed && !stopping) take_terminal_again();
     errno = saved_errno;
 }
 

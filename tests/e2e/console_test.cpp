@@ -280,11 +280,15 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
 
 // Keys that raise signals once the normal modes are back (Ctrl-Z, Ctrl-\),
 // pressed again and again while the program ends: the end is one step.
+// (The terminal keeps its output on these keys, which it would otherwise
+// throw away unread, the program's last bytes with it.)
 TEST(Exit, StopAndQuitKeysDuringTheWayOutChangeNothing) {
     for (const char* key : {"\x1A", "\x1C"}) {
         for (int run = 0; run < 15; ++run) {
             SCOPED_TRACE(std::string(key[0] == 0x1A ? "Ctrl-Z" : "Ctrl-\\") + " run " + std::to_string(run));
-            pty_terminal t(KEYECHO, sized(30, 10));
+            pty_options o = sized(30, 10);
+            o.keep_output_on_signal_keys = true;
+            pty_terminal t(KEYECHO, o);
             ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
             t.unichar('x', VTERM_MOD_CTRL);
             for (int i = 0; i < 400 && t.running(); ++i) {
@@ -299,19 +303,33 @@ TEST(Exit, StopAndQuitKeysDuringTheWayOutChangeNothing) {
     }
 }
 
-// A stop gives the terminal back; continuing takes it again, keypad mode
-// and hidden cursor included, and draws the screen again.
-TEST(Exit, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+// A stop gives the terminal back, and running again takes it again: its
+// modes, its own screen drawn again, the hidden cursor and the keypad mode.
+TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
     pty_terminal t(KEYECHO, sized(30, 10));
     ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+    const auto taken = [&] {
+        return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() &&
+               t.row(1) == "┌─┐ keys ÷₧÷ƒ" && t.row(2) == "30x10 at 1,2";
+    };
+
+    // Ctrl-Z's signal. No shell controls the test's process group, so the
+    // kernel refuses the stop itself and the program goes on at once.
+    const std::size_t before = t.raw_terminal_output().size();
     t.signal_program(SIGTSTP);
-    EXPECT_TRUE(t.wait_for([&] { return !t.alternate_screen() && !t.application_keypad() && t.cursor_visible(); }));
+    EXPECT_TRUE(t.wait_for([&] { return t.raw_terminal_output().find("\x1B[?1049l", before) != std::string::npos; }))
+        << "the terminal was not given back";
+    EXPECT_TRUE(t.wait_for(taken)) << t.screen_text();
+
+    // A stop that no handler sees, while the shell sets the terminal back.
+    t.signal_program(SIGSTOP);
+    ASSERT_TRUE(t.wait_for([&] { return t.stopped(); }));
+    t.set_modes(t.original_modes());
+    t.feed_terminal("\x1B[?1049l\x1B[?25h\x1B[?1l\x1B>");
+    ASSERT_FALSE(t.application_keypad());
     t.signal_program(SIGCONT);
-    EXPECT_TRUE(t.wait_for([&] {
-        return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() && t.row(2) == "30x10 at 1,2";
-    })) << t.screen_text();
-    EXPECT_EQ(t.row(1), "┌─┐ keys ÷₧÷ƒ");
-    t.key(VTERM_KEY_KP_7);
+    EXPECT_TRUE(t.wait_for(taken)) << t.screen_text();
+    t.key(VTERM_KEY_KP_7);  // one key, no line end: the modes for single keys are back
     EXPECT_TRUE(t.wait_for_row(3, "[1]=4737")) << t.screen_text();
     t.unichar('x', VTERM_MOD_CTRL);
     ASSERT_TRUE(t.wait_exit());

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -43,6 +44,12 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (options.keep_output_on_signal_keys) {
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        modes.c_lflag |= NOFLSH;
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
     tcgetattr(slave_, &original_modes_);
 
     vt_ = vterm_new(rows_, columns_);
@@ -327,6 +334,22 @@ termios pty_terminal::modes() const {
     termios t{};
     tcgetattr(slave_, &t);
     return t;
+}
+
+void pty_terminal::set_modes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
+
+void pty_terminal::feed_terminal(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+bool pty_terminal::stopped() const {
+    if (ended_) return false;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512] = {};
+    const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const char* close = std::strrchr(line, ')');
+    return n > 0 && close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
 }
 
 int pty_terminal::file_flags() const { return fcntl(slave_, F_GETFL); }
