@@ -247,6 +247,8 @@ int open_in_place(const std::string& target, const struct stat& expected, std::v
         if (n == 0) break;
         original.insert(original.end(), buffer, buffer + n);
     }
+    // The rewrite writes from the start, as into a new file.
+    if (::lseek(fd, 0, SEEK_SET) != 0) return give_up(errno);
     return fd;
 }
 
