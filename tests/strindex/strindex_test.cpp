@@ -1,5 +1,7 @@
 // strindex on real files through the simulated machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -233,6 +235,65 @@ TEST(strindex_write_failure, a_full_disk_is_a_failed_rewrite_and_the_file_stays_
         ASSERT_GE(r.run.out.size(), tail.size());
         EXPECT_EQ(r.run.out.substr(r.run.out.size() - tail.size()), tail);
         EXPECT_EQ(r.run.err, "ERROR writing file: No space left on device\n");
+    }
+}
+
+// What the file is stays: its owner and group (rewritten by root), and its
+// inode with every other name of it (a hard link), also when a write fails
+// half-way through a rewrite in place.
+struct kept_case {
+    const char* name;
+    bool other_owner;  // only as root
+    bool linked;
+    long long write_budget;
+    std::string expected;
+};
+
+TEST(strindex_file_identity, owner_group_and_links_are_kept) {
+    const kept_case cases[] = {
+        {"file of another owner", true, false, -1, example_prepared},
+        {"hard link", false, true, -1, example_prepared},
+        {"hard link of another owner", true, true, -1, example_prepared},
+        {"write failing in place", false, true, 10, example_source},
+    };
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other_owner && ::geteuid() != 0) continue;  // needs root
+        sim::temp_dir drive;
+        const std::string file = drive.file("KAVRIL/K_TEXT.DAT");
+        const std::string other = drive.file("OTHER.LNK");
+        drive.write("KAVRIL/K_TEXT.DAT", example_source);
+        if (c.linked) std::filesystem::create_hard_link(file, other);
+        if (c.other_owner) {  // writable by all, or root would take it for read-only
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        }
+        struct stat before {};
+        ::stat(file.c_str(), &before);
+        sim::machine m;
+        m.drive_c = drive.path;
+        m.program_path = "C:\\KAVRIL\\STRINDEX.EXE";
+        m.keys = sim::keys({ENTER});
+        m.write_budget = c.write_budget;
+        const auto run = sim::run(m, entry_point, {"K_TEXT.DAT"});
+        ASSERT_EQ(run.how, sim::ending::exited);
+        EXPECT_EQ(run.status, c.expected == example_source ? 1 : 0);
+        EXPECT_EQ(drive.read("KAVRIL/K_TEXT.DAT"), c.expected);
+        if (c.linked) {
+            EXPECT_EQ(drive.read("OTHER.LNK"), c.expected);
+        }
+        struct stat after {};
+        ::stat(file.c_str(), &after);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.linked) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(drive.file("KAVRIL"))) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << "something left beside the file";
     }
 }
 
