@@ -99,12 +99,17 @@ std::int32_t file_read(int handle, void* buffer, std::uint32_t count);  // bytes
 std::int32_t file_write(int handle, const void* buffer, std::uint32_t count);  // bytes written or -1
 int file_close(int handle);  // 0 or -1
 
-// A safe rewrite: a new file beside `path` with its permissions, which
-// replaces the original only when committed. Until then the original stays
-// exactly as it was.
+// A safe rewrite of `path`: what is written to the handle takes the
+// original's place only when committed, keeping its owner, group,
+// permissions and links. Until then the original stays as it was (the
+// platform may write it in place, holding the old bytes to put back).
 int file_create_replacement(const char* path);  // handle or -1
-int file_commit_replacement(int handle);  // closes, then renames over the original; 0 or -1
-void file_abandon_replacement(int handle);  // closes and removes the new file
+// 0 when the new contents are in place and the handle is closed; -1 when
+// they are not, the replacement still open, to be abandoned.
+int file_commit_replacement(int handle);
+// Gives the rewrite up and closes the handle: 0 when the original is as it
+// was, -1 when it could not be put back.
+int file_abandon_replacement(int handle);
 
 // errno-style code of the last failure, and its message as perror shows it.
 int error_code();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/common/files.h"
 #include "platform/dos.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/terminal.h"
@@ -184,6 +185,7 @@ void cursor_off() { host::terminal_cursor_off(); }
 text_info read_text_info() { return window_info(host::terminal_screen()); }
 
 void exit_program(int status) {
+    files::abandon_all_replacements();  // a rewrite not committed is given up
     host::terminal_finish();
     std::exit(status);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/common/drives.h"
+#include "platform/common/files.h"
 #include "platform/common/last_error.h"
 #include "platform/sim/state.h"
 
@@ -97,7 +98,10 @@ int current_directory(char* buffer, std::size_t size) {
     return drives::to_dos(host, buffer, size) ? 0 : -1;
 }
 
-void exit_program(int status) { sim::detail::finish(sim::ending::exited, status); }
+void exit_program(int status) {
+    files::abandon_all_replacements();  // a rewrite not committed is given up
+    sim::detail::finish(sim::ending::exited, status);
+}
 
 void get_date(date& d) { d = machine().result.date; }
 void get_time(time& t) { t = machine().result.time; }
