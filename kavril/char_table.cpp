@@ -18,11 +18,16 @@ constexpr std::int16_t rows_per_page = 7;
 constexpr std::int16_t last_first_code = 249;  // the arrows' limit: a page ends at 255 at most
 
 // The characters are written as they are: control codes act on the console.
+// Each row is cleared past its end, so that a row drawn narrower than the
+// one before it (a lead byte and a control code take two cells, a lead and
+// a character one) leaves nothing of the old row behind.
 void show_page(std::int16_t first) {
     dos::go_to(1, 1);
     for (std::int16_t i = first; i < first + rows_per_page; ++i) {
         const int ch = i & 0xFF;
-        print("%3d '%c' '\366%c' '\367%c'\n", i, ch, ch, ch);
+        print("%3d '%c' '\366%c' '\367%c'", i, ch, ch, ch);
+        dos::clear_to_end_of_line();
+        put_char('\n');
     }
 }
 
@@ -34,6 +39,7 @@ void char_table() {
         show_page(first);
         dos::go_to(1, 8);
         textres::print_text(6);
+        dos::clear_to_end_of_line();
         switch (anykey()) {
         case keys::UP:
             if (first > 0) --first;

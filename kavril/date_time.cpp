@@ -19,10 +19,11 @@
 
 namespace {
 
-// The time is shown to the hundredth: it is looked at once per hundredth
-// and drawn only when it changed, and the wait in between sleeps rather
-// than spins, so the clock costs next to no processor time.
-constexpr unsigned hundredth_ms = 10;
+// The time is shown to the hundredth: it is looked at twice per hundredth
+// (so that none is skipped) and drawn only when it changed, and the wait in
+// between sleeps rather than spins, so the clock costs next to no
+// processor time.
+constexpr unsigned look_again_ms = 5;
 
 bool same_time(const dos::time& a, const dos::time& b) {
     return a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.hundredths == b.hundredths;
@@ -54,7 +55,7 @@ dos::key_code display() {
             shown = now;
             drawn = true;
         }
-        dos::wait_key_ms(hundredth_ms);
+        dos::wait_key_ms(look_again_ms);
     }
     return anykey();
 }
