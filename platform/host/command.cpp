@@ -323,7 +323,7 @@ int run_command(const char* line) {
             console_flush();
             rendered_at = now_ms();
         }
-        pass_keys(c);
+        if (!exited) pass_keys(c);  // once it has ended, keys are kavril's again
         if (!exited) {
             const pid_t done = ::waitpid(c.pid, &wait_status, WNOHANG);
             if (done == c.pid) {
