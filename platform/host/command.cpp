@@ -54,10 +54,12 @@ bool executable_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// COMSPEC as a host path or as a DOS path; the POSIX shell without it.
-bool find_interpreter(std::string& interpreter) {
+// COMSPEC as a host path or as a DOS path; the POSIX shell without it
+// (`posix_shell` then).
+bool find_interpreter(std::string& interpreter, bool& posix_shell) {
     const char* comspec = std::getenv("COMSPEC");
-    if (comspec == nullptr || *comspec == 0) {
+    posix_shell = comspec == nullptr || *comspec == 0;
+    if (posix_shell) {
         interpreter = "/bin/sh";
         return true;
     }
@@ -145,7 +147,16 @@ std::vector<char*> command_environment(std::string& term) {
     return env;
 }
 
-bool spawn(const std::string& interpreter, const char* line, const command_terminal& t, int err_fd, pid_t& pid) {
+// On DOS a command that changes the directory changes it for the program
+// that ran it, and the prompt shows the new one. The POSIX shell runs the
+// line and reports where it ended up on descriptor 3 as it exits, after
+// `exit` too (the line itself runs without that descriptor).
+constexpr const char* directory_reporting_script =
+    "trap 'pwd -P >&3' EXIT; kavril_line=$1; shift; eval \"$kavril_line\" 3>&-";
+constexpr int directory_fd = 3;
+
+bool spawn(const std::string& interpreter, const char* line, const command_terminal& t, int err_fd, int directory_pipe,
+           pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Opened in the new session without O_NOCTTY: it becomes the session's
@@ -153,6 +164,7 @@ bool spawn(const std::string& interpreter, const char* line, const command_termi
     posix_spawn_file_actions_addopen(&actions, 0, t.slave_name.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    if (directory_pipe >= 0) posix_spawn_file_actions_adddup2(&actions, directory_pipe, directory_fd);
 
     // Default signal handling and no blocked signals, whatever ours are.
     posix_spawnattr_t attributes;
@@ -170,7 +182,11 @@ bool spawn(const std::string& interpreter, const char* line, const command_termi
     std::string program = interpreter;
     std::string dash_c = "-c";
     std::string text = line;
-    char* argv[] = {program.data(), dash_c.data(), text.data(), nullptr};
+    std::string script = directory_reporting_script;
+    std::string name = "sh";
+    char* plain[] = {program.data(), dash_c.data(), text.data(), nullptr};
+    char* reporting[] = {program.data(), dash_c.data(), script.data(), name.data(), text.data(), nullptr};
+    char** argv = directory_pipe >= 0 ? reporting : plain;
     std::string term;
     std::vector<char*> env = command_environment(term);
     const int result = ::posix_spawn(&pid, interpreter.c_str(), &actions, &attributes, argv, env.data());
@@ -258,6 +274,22 @@ void pass_keys(running_command& c) {
     if (!typed.empty()) (void)!::write(c.terminal.master, typed.data(), typed.size());
 }
 
+// Takes on the directory the shell reported, if it did.
+void follow_directory(int fd) {
+    char path[4096];
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, path + got, sizeof path - 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got == sizeof path - 1) return;  // not a path this system has
+    }
+    if (got < 2 || path[got - 1] != '\n' || path[0] != '/') return;
+    path[got - 1] = '\0';
+    (void)::chdir(path);
+}
+
 int exit_status(int wait_status) {
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -269,7 +301,8 @@ int exit_status(int wait_status) {
 int run_command(const char* line) {
     if (line == nullptr) return detail::fail(EINVAL);
     std::string interpreter;
-    if (!find_interpreter(interpreter)) return -1;
+    bool posix_shell = false;
+    if (!find_interpreter(interpreter, posix_shell)) return -1;
     running_command c;
     if (!open_terminal(c.terminal)) return detail::fail(errno);
     int err[2];
@@ -279,9 +312,13 @@ int run_command(const char* line) {
         close_fd(c.terminal.master);
         return detail::fail(error);
     }
-    const bool started = spawn(interpreter, line, c.terminal, err[1], c.pid);
+    int directory[2] = {-1, -1};
+    if (posix_shell && ::pipe2(directory, O_CLOEXEC | O_NONBLOCK) != 0) directory[0] = directory[1] = -1;
+    const bool started = spawn(interpreter, line, c.terminal, err[1], directory[1], c.pid);
     ::close(err[1]);
+    close_fd(directory[1]);
     if (!started) {
+        close_fd(directory[0]);
         ::close(err[0]);
         close_fd(c.terminal.slave);
         close_fd(c.terminal.master);
@@ -347,7 +384,14 @@ int run_command(const char* line) {
     while (!exited) {
         const pid_t done = ::waitpid(c.pid, &wait_status, 0);
         if (done == c.pid) exited = true;
-        else if (errno != EINTR) return detail::fail(errno);
+        else if (errno != EINTR) {
+            close_fd(directory[0]);
+            return detail::fail(errno);
+        }
+    }
+    if (directory[0] >= 0) {
+        if (WIFEXITED(wait_status)) follow_directory(directory[0]);
+        close_fd(directory[0]);
     }
     // The next prompt starts on a line of its own.
     if (read_text_info().curx != 1) console_write(stream::out, "\n", 1);

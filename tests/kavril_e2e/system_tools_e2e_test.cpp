@@ -142,6 +142,13 @@ TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(last_line_is(t, "C:\\>")) << t.screen_text();
 
+    // A change of directory stays, as on DOS, and the prompt shows it.
+    t.type("cd /tmp");
+    t.key(VTERM_KEY_ENTER);
+    pause_ms(t, 300);
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(last_line_is(t, "C:\\tmp>")) << t.screen_text();
+
     // A command that reads its input gets what the user types.
     t.type("read a; echo \"got $a\"");
     t.key(VTERM_KEY_ENTER);
@@ -160,7 +167,7 @@ TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {
     ASSERT_TRUE(t.wait_for_text("^C")) << t.screen_text();
     pause_ms(t, 300);
     t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "C:\\>", 3000)) << t.screen_text();
+    ASSERT_TRUE(last_line_is(t, "C:\\tmp>", 3000)) << t.screen_text();
     EXPECT_TRUE(t.running());
 
     // Much output and binary bytes pass through the window.

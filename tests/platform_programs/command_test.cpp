@@ -2,6 +2,7 @@
 // and the ways a command ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -138,6 +139,23 @@ TEST_F(run_command, much_output_comes_through_whole) {
     EXPECT_EQ(dos::run_command("seq 100000"), 0);
     EXPECT_EQ(console_stub::out.size(), 588895u);
     EXPECT_EQ(console_stub::screen.row_bytes(11), "100000");
+}
+
+TEST_F(run_command, a_change_of_directory_stays_as_on_dos) {
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    host_tree tree;
+    tree.write("sub/x", "");
+    const std::string line = "cd '" + tree.path("sub") + "' && echo $1; exit 4";
+    EXPECT_EQ(dos::run_command(line.c_str()), 4);
+    EXPECT_EQ(console_stub::out, "\n");  // the line sees no arguments of the shell's own
+    char now[4096];
+    ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), tree.path("sub"));
+    EXPECT_EQ(dos::run_command("cd /nonexistent-dir; true"), 0);
+    ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), tree.path("sub"));
+    ASSERT_EQ(::chdir(before), 0);
 }
 
 TEST_F(run_command, a_program_left_in_the_background_does_not_hold_the_console) {
