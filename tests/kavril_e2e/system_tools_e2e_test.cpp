@@ -63,6 +63,12 @@ TEST(kavril_system_tools, key_inspector_shows_the_codes_the_terminal_keys_give) 
         {e2e::vterm_char('a', VTERM_MOD_ALT), "Char '8' (56)", "Code (14336)", "Name [ALPHA]"},
         {e2e::vterm_char('A'), "Char 'A' (65)", "Code (7745)", "Name [A]"},
         {e2e::vterm_key(VTERM_KEY_ENTER), "Char (13)", "Code (7181)", "Name [OTHER KEY]"},
+        {e2e::vterm_function(12), "Char '*' (42)", "Code (10752)", "Name [SHIFT]"},
+        {e2e::vterm_key(VTERM_KEY_INS), "Char 'R' (82)", "Code (20992)", "Name [INS]"},
+        {e2e::vterm_key(VTERM_KEY_PAGEDOWN), "Char 'Q' (81)", "Code (20736)", "Name [OTHER KEY]"},
+        {e2e::vterm_char('a', VTERM_MOD_CTRL), "Char '\xE2\x98\xBA' (1)", "Code (7681)", "Name [OTHER KEY]"},
+        {e2e::vterm_key(VTERM_KEY_KP_5), "Char '5' (53)", "Code (19509)", "Name [5]"},
+        {e2e::vterm_key(VTERM_KEY_KP_DIVIDE), "Char '/' (-209)", "Code (-8145)", "Name [OTHER KEY]"},
     };
     for (const auto& c : cases) {
         e2e::send(t, c.key);
