@@ -90,7 +90,8 @@ void close_fd(int& fd) {
 // The command's terminal: the master side stays here, the slave is what
 // the command gets as its standard input and output.
 struct command_terminal {
-    int master = -1;
+    int master = -1;  // the keys go in here
+    int reader = -1;  // a copy that the output is read from, closed when it ends
     // Our own hold on the slave until the interpreter has ended: without it
     // the master reads as ended before the command has opened its side.
     int slave = -1;
@@ -132,6 +133,12 @@ bool open_terminal(command_terminal& t) {
     size.ws_row = window.winbottom;
     ::ioctl(slave, TIOCSWINSZ, &size);
     ::fcntl(t.master, F_SETFL, ::fcntl(t.master, F_GETFL) | O_NONBLOCK);
+    t.reader = ::fcntl(t.master, F_DUPFD_CLOEXEC, 0);
+    if (t.reader < 0) {
+        close_fd(t.slave);
+        close_fd(t.master);
+        return false;
+    }
     return true;
 }
 
@@ -308,6 +315,7 @@ int run_command(const char* line) {
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0) {
         const int error = errno;
+        close_fd(c.terminal.reader);
         close_fd(c.terminal.slave);
         close_fd(c.terminal.master);
         return detail::fail(error);
@@ -320,6 +328,7 @@ int run_command(const char* line) {
     if (!started) {
         close_fd(directory[0]);
         ::close(err[0]);
+        close_fd(c.terminal.reader);
         close_fd(c.terminal.slave);
         close_fd(c.terminal.master);
         return -1;
@@ -334,10 +343,9 @@ int run_command(const char* line) {
     } interrupt_guard;
 
     output_source sources[2];
-    sources[0].fd = ::dup(c.terminal.master);  // the copy is read; the original takes the keys
+    sources[0].fd = c.terminal.reader;
     sources[1].fd = err[0];
     sources[1].to = stream::err;
-    if (sources[0].fd >= 0) ::fcntl(sources[0].fd, F_SETFD, FD_CLOEXEC);
 
     int wait_status = 0;
     bool exited = false;
