@@ -42,6 +42,17 @@ bool last_line_is(pty_terminal& t, const std::string& text, int timeout_ms = 500
     return t.wait_for([&] { return last_line(t) == text; }, timeout_ms);
 }
 
+// After a command: a key brings the next prompt. A key pressed while the
+// command is still ending goes to the command instead, so it is pressed
+// again until the prompt comes (an Enter on the empty line does nothing).
+bool prompt_again(pty_terminal& t, const std::string& prompt) {
+    for (int tries = 0; tries < 5; ++tries) {
+        t.key(VTERM_KEY_ENTER);
+        if (last_line_is(t, prompt, 2000)) return true;
+    }
+    return false;
+}
+
 // A pause for the program to get on with something nobody can see.
 void pause_ms(pty_terminal& t, int ms) { t.wait_for([] { return false; }, ms); }
 
@@ -144,48 +155,39 @@ TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {
     t.type("echo hi");
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(t.wait_for_row(2, "hi")) << t.screen_text();
-    pause_ms(t, 300);  // the command ends: keys from now on are kavril's
-    t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "C:\\>")) << t.screen_text();
+    ASSERT_TRUE(prompt_again(t, "C:\\>")) << t.screen_text();
 
     // A change of directory stays, as on DOS, and the prompt shows it.
     t.type("cd /tmp");
     t.key(VTERM_KEY_ENTER);
-    pause_ms(t, 300);
-    t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "C:\\tmp>")) << t.screen_text();
+    ASSERT_TRUE(prompt_again(t, "C:\\tmp>")) << t.screen_text();
 
     // A command that reads its input gets what the user types.
     t.type("read a; echo \"got $a\"");
     t.key(VTERM_KEY_ENTER);
-    pause_ms(t, 200);
     t.type("xyz");
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(t.wait_for_text("got xyz")) << t.screen_text();
-    pause_ms(t, 300);
-    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(prompt_again(t, "C:\\tmp>")) << t.screen_text();
 
     // Ctrl-C stops a running command, and kavril goes on.
     t.type("sleep 30");
     t.key(VTERM_KEY_ENTER);
-    pause_ms(t, 300);
+    pause_ms(t, 300);  // so that the sleep has started
     t.unichar('c', VTERM_MOD_CTRL);
     ASSERT_TRUE(t.wait_for_text("^C")) << t.screen_text();
-    pause_ms(t, 300);
-    t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "C:\\tmp>", 3000)) << t.screen_text();
+    ASSERT_TRUE(prompt_again(t, "C:\\tmp>")) << t.screen_text();
     EXPECT_TRUE(t.running());
 
     // Much output and binary bytes pass through the window.
     t.type("seq 10000");
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(last_line_is(t, "10000", 10000)) << t.screen_text();
-    pause_ms(t, 300);
-    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(prompt_again(t, "C:\\tmp>")) << t.screen_text();
     t.type("head -c 5000 /dev/urandom; echo; echo done");
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(last_line_is(t, "done", 10000)) << t.screen_text();
-    pause_ms(t, 300);
+    pause_ms(t, 500);  // the command ends: the Esc below is kavril's
 
     // The terminal is in kavril's modes, and kavril's screen is whole.
     const termios after = t.modes();
