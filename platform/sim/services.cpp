@@ -80,11 +80,15 @@ int replace_program(const char* path, const char* const argv[]) {
 int run_command(const char* line) {
     auto& m = machine();
     m.result.commands.emplace_back(line);
+    const int status = m.next_command_status < m.config.command_status.size()
+                           ? m.config.command_status[m.next_command_status++]
+                           : 0;
+    if (status == -1) return detail::fail(ENOENT);
     if (m.next_command_output < m.config.command_output.size()) {
         const std::string& output = m.config.command_output[m.next_command_output++];
         console_write(stream::out, output.data(), output.size());
     }
-    return 0;
+    return status;
 }
 
 int add_environment(const char* entry) {
@@ -105,8 +109,21 @@ void exit_program(int status) {
 
 void get_date(date& d) { d = machine().result.date; }
 void get_time(time& t) { t = machine().result.time; }
-void set_date(const date& d) { machine().result.date = d; }
-void set_time(const time& t) { machine().result.time = t; }
+// Refused as DOS refuses them, silently: a date outside 1980 to 2099 or
+// one that does not exist, a time past 23:59:59.99.
+void set_date(const date& d) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1980 || d.year > 2099 || d.month < 1 || d.month > 12 || d.day < 1) return;
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    if (d.day > days[d.month - 1] + (d.month == 2 && leap ? 1 : 0)) return;
+    machine().result.date = d;
+}
+void set_time(const time& t) {
+    if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.hundredths > 99) return;
+    auto& m = machine();
+    m.result.time = t;
+    m.clock_leftover = 0;  // the new time starts on a whole hundredth
+}
 
 void randomize() { random_state = machine().config.random_seed | 1; }
 

@@ -51,6 +51,9 @@ struct machine {
     std::uint32_t random_seed = 1;
     // Output that each run_command call prints, in turn (then nothing).
     std::vector<std::string> command_output;
+    // What each run_command call returns, in turn (then 0); -1 is an
+    // interpreter that cannot start (error code ENOENT), and prints nothing.
+    std::vector<int> command_status;
 };
 
 enum class ending { exited, replaced, out_of_keys, crashed };

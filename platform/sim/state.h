@@ -11,6 +11,7 @@ struct state {
     outcome result;
     std::size_t next_key = 0;
     std::size_t next_command_output = 0;
+    std::size_t next_command_status = 0;
     int report_fd = -1;
     unsigned idle_spent = 0;      // idle time already passed before keys[next_key]
     unsigned clock_leftover = 0;  // milliseconds not yet a whole hundredth

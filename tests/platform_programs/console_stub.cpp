@@ -1,5 +1,7 @@
 #include "console_stub.h"
 
+#include <chrono>
+
 #include "platform/host/key_queue.h"
 #include "platform/host/terminal_control.h"
 
@@ -10,6 +12,12 @@ std::string out, err;
 std::vector<std::string> at_flush;
 std::vector<dos::key_code> keys;
 std::string after;
+int after_ms = 0;
+
+namespace {
+std::chrono::steady_clock::time_point after_seen;
+bool seen = false;
+}  // namespace
 
 void reset() {
     screen.resize(40, 12);
@@ -18,6 +26,8 @@ void reset() {
     at_flush.clear();
     keys.clear();
     after.clear();
+    after_ms = 0;
+    seen = false;
     dos::detail::key_hint.store(false);
 }
 
@@ -28,7 +38,14 @@ namespace dos {
 std::atomic<bool> detail::key_hint{false};
 
 bool detail::confirm_key_waiting() {
-    return !console_stub::keys.empty() && console_stub::out.find(console_stub::after) != std::string::npos;
+    using namespace console_stub;
+    if (keys.empty() || out.find(after) == std::string::npos) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!seen) {
+        seen = true;
+        after_seen = now;
+    }
+    return now - after_seen >= std::chrono::milliseconds(after_ms);
 }
 
 key_code wait_key() {
@@ -44,6 +61,8 @@ void console_write(stream s, const char* bytes, std::size_t count) {
 }
 
 void console_flush() { console_stub::at_flush.push_back(console_stub::out + console_stub::err); }
+
+text_info read_text_info() { return window_info(console_stub::screen); }
 
 }  // namespace dos
 
