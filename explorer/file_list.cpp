@@ -26,39 +26,83 @@ const char* mark_below() { return CASIO != 0 ? "\xF6\x9F" : "B"; }
 // "%c:\%s": drive letter, colon, backslash, tofind (20 characters at most).
 void drive_pattern(char (&path)[21], int drive) { std::snprintf(path, sizeof path, "%c:\\%s", drive, tofind); }
 
-std::uint32_t count_matches(int startdrive, int enddrive) {
-    std::uint32_t count = 0;
-    char path[21];
-    dos::find_record ff{};
-    for (int d = startdrive; d <= enddrive; ++d) {
-        drive_pattern(path, d);
-        for (int found = dos::find_first(path, ff, list_mask); found == 0 && count < max_entries;
-             found = dos::find_next(ff))
-            ++count;
-    }
-    return count;
-}
-
-// Fills at most `room` entries; files that appeared since the count are
-// left out, and the number actually stored is returned.
-std::uint32_t fill_list(char* list, std::uint32_t room, int startdrive, int enddrive) {
-    std::uint32_t stored = 0;
+// Calls `each` with the joined path of every match in the range, in the
+// order the drives and the file system deliver them, until it returns
+// false.
+template <typename F>
+void for_each_match(int startdrive, int enddrive, F each) {
     char path[21];
     char execpath[33];  // the directory part of path and a 12-character name
     dos::find_record ff{};
-    for (int d = startdrive; d <= enddrive && stored < room; ++d) {
+    for (int d = startdrive; d <= enddrive; ++d) {
         drive_pattern(path, d);
-        for (int found = dos::find_first(path, ff, list_mask); found == 0 && stored < room;
-             found = dos::find_next(ff)) {
+        for (int found = dos::find_first(path, ff, list_mask); found == 0; found = dos::find_next(ff)) {
             returnfindpath(path, execpath, sizeof execpath, ff);
-            char* entry = list + static_cast<std::size_t>(stored) * entry_length;
-            const std::size_t length = std::strlen(execpath);
-            for (std::size_t i = 0; i < 16; ++i) entry[i] = i < length ? execpath[i] : ' ';
-            entry[16] = '\n';
-            ++stored;
+            if (!each(execpath)) return;
         }
     }
-    return stored;
+}
+
+// 16 characters of the path, cut or padded with spaces, and a line feed.
+void make_entry(char* entry, const char* execpath) {
+    const std::size_t length = std::strlen(execpath);
+    for (std::size_t i = 0; i < 16; ++i) entry[i] = i < length ? execpath[i] : ' ';
+    entry[16] = '\n';
+}
+
+// The list as the Part builds it: count, allocate at the exact size, fill.
+// At most as many entries as were counted are stored (a file that appeared
+// since the count is left out), and the number stored is what counts.
+char* counted_list(int startdrive, int enddrive, std::uint32_t& numberoffiles) {
+    numberoffiles = 0;
+    for_each_match(startdrive, enddrive, [&](const char*) { return ++numberoffiles < max_entries; });
+    if (numberoffiles == 0) return nullptr;
+    auto* list = static_cast<char*>(dos::zalloc(static_cast<std::size_t>(numberoffiles) * entry_length));
+    if (list == nullptr) return nullptr;
+    std::uint32_t stored = 0;
+    for_each_match(startdrive, enddrive, [&](const char* execpath) {
+        if (stored == numberoffiles) return false;
+        make_entry(list + static_cast<std::size_t>(stored++) * entry_length, execpath);
+        return true;
+    });
+    numberoffiles = stored;
+    return list;
+}
+
+// The same list from one walk of the drives: the block grows as matches
+// come, and ends at its exact size. False when a block could not be had on
+// the way; the counted way then decides, with the memory it needs.
+bool grown_list(int startdrive, int enddrive, char*& list, std::uint32_t& numberoffiles) {
+    list = nullptr;
+    numberoffiles = 0;
+    std::uint32_t room = 0;
+    bool ok = true;
+    for_each_match(startdrive, enddrive, [&](const char* execpath) {
+        if (numberoffiles == room) {
+            const std::uint32_t more = room < max_entries / 2 ? (room < 64 ? 64 : room * 2) : max_entries;
+            if (more == room) return false;  // the most a list can hold
+            auto* bigger = static_cast<char*>(dos::zalloc(static_cast<std::size_t>(more) * entry_length));
+            if (bigger == nullptr) return ok = false;
+            if (list != nullptr) std::memcpy(bigger, list, static_cast<std::size_t>(numberoffiles) * entry_length);
+            dos::zfree(list);
+            list = bigger;
+            room = more;
+        }
+        make_entry(list + static_cast<std::size_t>(numberoffiles++) * entry_length, execpath);
+        return true;
+    });
+    if (ok && numberoffiles > 0 && numberoffiles < room) {
+        if (auto* exact = static_cast<char*>(dos::zalloc(static_cast<std::size_t>(numberoffiles) * entry_length))) {
+            std::memcpy(exact, list, static_cast<std::size_t>(numberoffiles) * entry_length);
+            dos::zfree(list);
+            list = exact;
+        }
+    }
+    if (!ok || numberoffiles == 0) {
+        dos::zfree(list);
+        list = nullptr;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -66,23 +110,18 @@ std::uint32_t fill_list(char* list, std::uint32_t room, int startdrive, int endd
 std::int16_t explorerP(int startdrive, int enddrive) {
     dos::clear_screen();
     dos::console_flush();
-    std::uint32_t numberoffiles = count_matches(startdrive, enddrive);
-    // An empty result still gets its window, which needs no entry to work.
     char* listoffiles = nullptr;
-    if (numberoffiles > 0) {
-        listoffiles = static_cast<char*>(dos::zalloc(static_cast<std::size_t>(numberoffiles) * entry_length));
-        if (listoffiles == nullptr) {
+    std::uint32_t numberoffiles = 0;
+    if (!grown_list(startdrive, enddrive, listoffiles, numberoffiles)) {
+        listoffiles = counted_list(startdrive, enddrive, numberoffiles);
+        if (listoffiles == nullptr && numberoffiles > 0) {
             dos::clear_screen();
             print("Not enougth memory for list of files %lu", static_cast<unsigned long>(numberoffiles));
             anykey();
             return -1;
         }
-        numberoffiles = fill_list(listoffiles, numberoffiles, startdrive, enddrive);
-        if (numberoffiles == 0) {
-            dos::zfree(listoffiles);
-            listoffiles = nullptr;
-        }
     }
+    // An empty result still gets its window, which needs no entry to work.
     return display_list(listoffiles, entry_length, numberoffiles, page_rows, 0);
 }
 
