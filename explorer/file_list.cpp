@@ -50,7 +50,7 @@ void make_entry(char* entry, const char* execpath) {
     entry[16] = '\n';
 }
 
-// The list as the Part builds it: count, allocate at the exact size, fill.
+// The list built by counting first: count, allocate at the exact size, fill.
 // At most as many entries as were counted are stored (a file that appeared
 // since the count is left out), and the number stored is what counts.
 char* counted_list(int startdrive, int enddrive, std::uint32_t& numberoffiles) {
