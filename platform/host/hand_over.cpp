@@ -85,18 +85,20 @@ bool take_hex(const char*& in, void* bytes, std::size_t count) {
     return true;
 }
 
+// What is passed on, byte for byte (a plain struct, filled in whole).
 struct handed_over {
-    dev_t device = 0;
-    std::uint8_t input_saved = 0;
-    std::uint8_t output_saved = 0;
-    termios input{};
-    termios output{};
-    std::uint32_t reset_length = 0;
-    char reset[sizeof terminal_restore::reset]{};
+    dev_t device;
+    std::uint8_t input_saved;
+    std::uint8_t output_saved;
+    termios input;
+    termios output;
+    std::uint32_t reset_length;
+    char reset[sizeof terminal_restore::reset];
 };
 
 std::string encode(const terminal_restore& found, dev_t device) {
     handed_over h;
+    std::memset(&h, 0, sizeof h);  // padding too: every byte is passed on
     h.device = device;
     h.input_saved = found.input_modes_saved ? 1 : 0;
     h.output_saved = found.output_modes_saved ? 1 : 0;
@@ -124,8 +126,6 @@ void show_cursor_again() {
     if (normal != nullptr && normal != reinterpret_cast<char*>(-1)) write_fully(adopted.output_fd, normal, std::strlen(normal));
 }
 
-bool was_adopted = false;
-
 // At the end of a program that took the terminal over. Without a screen
 // of its own it never got to start its console, and restores nothing
 // itself.
@@ -133,6 +133,29 @@ void finish_adopted_terminal() {
     if (stdscr == nullptr) restore_terminal(adopted, true);
     else show_cursor_again();
 }
+
+// Takes the record out of the environment before main(), so that every
+// way out, even one before the console starts, puts the terminal back.
+bool receive_terminal() {
+    const char* text = std::getenv(hand_over_variable);
+    if (text == nullptr) return false;
+    handed_over h;
+    const bool valid = decode(text, h);
+    ::unsetenv(hand_over_variable);
+    dev_t device = 0;
+    if (!valid || !terminal_device(device) || device != h.device) return false;
+    adopted.input_fd = STDIN_FILENO;
+    adopted.output_fd = STDOUT_FILENO;
+    adopted.input_modes_saved = h.input_saved != 0;
+    adopted.input_modes = h.input;
+    adopted.output_modes_saved = h.output_saved != 0;
+    adopted.output_modes = h.output;
+    adopted.reset_length = h.reset_length;
+    std::memcpy(adopted.reset, h.reset, sizeof adopted.reset);
+    return std::atexit(finish_adopted_terminal) == 0;
+}
+
+const bool was_adopted = receive_terminal();
 
 }  // namespace
 
@@ -154,21 +177,14 @@ bool hand_over_terminal(const std::string& host_path) {
 void take_back_terminal() { ::unsetenv(hand_over_variable); }
 
 void adopt_handed_over_terminal(terminal_restore& found) {
-    const char* text = std::getenv(hand_over_variable);
-    if (text == nullptr) return;
-    handed_over h;
-    const bool valid = decode(text, h);
-    ::unsetenv(hand_over_variable);
-    dev_t device = 0;
-    if (!valid || !terminal_device(device) || device != h.device) return;
-    if (found.input_modes_saved && h.input_saved) found.input_modes = h.input;
-    if (found.output_modes_saved && h.output_saved) found.output_modes = h.output;
-    adopted = found;
-    was_adopted = true;
-    adopted.reset_length = h.reset_length;
-    std::memcpy(adopted.reset, h.reset, sizeof adopted.reset);
-    static bool registered = false;
-    if (!registered) registered = std::atexit(finish_adopted_terminal) == 0;
+    if (!was_adopted) return;
+    if (found.input_modes_saved && adopted.input_modes_saved) found.input_modes = adopted.input_modes;
+    if (found.output_modes_saved && adopted.output_modes_saved) found.output_modes = adopted.output_modes;
+    // The input's flags and owner were put back before the hand-over, so
+    // what was read of them now is what the terminal was found with.
+    adopted.input_async = found.input_async;
+    adopted.input_flags = found.input_flags;
+    adopted.input_owner = found.input_owner;
 }
 
 }  // namespace dos::host

@@ -155,6 +155,17 @@ TEST(explorer_hand_over, a_program_run_from_the_list_gets_the_terminal_as_it_was
     e2e::expect_terminal_as_found(t);
 }
 
+TEST(explorer_hand_over, an_explorer_that_cannot_start_still_gives_the_terminal_back) {
+    fixture f;
+    pty_terminal t(INSTALLED_KAVRIL, f.options(30, 10));
+    ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
+    t.resize(20, 6);  // too small for explorer, which ends before its console starts
+    t.unichar('B');
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 1);
+    e2e::expect_terminal_as_found(t);
+}
+
 TEST(explorer_hand_over, explorer_alone_shows_its_splash_and_ends_with_status_one_on_esc) {
     fixture f;
     pty_options o = f.options();
