@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/common/glyphs.h"
+#include "platform/host/hand_over.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
 
@@ -349,6 +350,7 @@ bool terminal_start(const char* name) {
         t.input_tty = false;
     }
     if (!t.plain && tcgetattr(STDOUT_FILENO, &t.restore.output_modes) == 0) t.restore.output_modes_saved = true;
+    adopt_handed_over_terminal(t.restore);  // hand_over.h
     if (signals_can_come_from(STDIN_FILENO)) {
         const int flags = fcntl(STDIN_FILENO, F_GETFL);
         if (flags >= 0) {
@@ -478,6 +480,21 @@ void terminal_load_key_sequences(key_decoder& decoder) {
             const std::string cap = "kf" + std::to_string(group * 12 + n);
             add(tigetstr(cap.c_str()), keys::function(n, mods[group]));
         }
+}
+
+// ---- Hand-over to another program of the toolkit (hand_over.h) ----------
+
+const terminal_restore* terminal_suspend_keeping_screen() {
+    if (!t.started || t.suspended || t.plain) return nullptr;
+    render(false);
+    std::fflush(t.out_file);
+    disarm_terminal_restore();
+    terminal_restore wiring_only = t.restore;
+    wiring_only.input_modes_saved = false;
+    wiring_only.output_modes_saved = false;
+    restore_terminal(wiring_only, false);
+    t.suspended = true;
+    return &t.restore;
 }
 
 }  // namespace dos::host

@@ -1,4 +1,5 @@
 #include "console_stub.h"
+#include "platform/host/hand_over.h"
 
 #include <chrono>
 
@@ -70,6 +71,8 @@ namespace dos::host {
 void terminal_suspend() {}
 void terminal_resume() {}
 bool terminal_is_plain() { return true; }
+bool hand_over_terminal(const std::string&) { return false; }  // terminals are not handed over here
+void take_back_terminal() {}
 void terminal_interrupt_as_key(bool) {}
 // What the emulated PC reads: this console's screen and no key queue.
 screen_model& terminal_screen() { return console_stub::screen; }
