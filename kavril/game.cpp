@@ -2,6 +2,7 @@
 // and the player steers the marker 'W' on a fixed row to stay between them.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "console/flags.h"
 #include "console/input.h"
