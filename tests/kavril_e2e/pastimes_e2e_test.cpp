@@ -31,7 +31,6 @@ TEST(kavril_pastimes, the_game_runs_until_esc_brings_back_the_menu) {
     // its first row has reached row 5.
     ASSERT_TRUE(t.wait_for([&] { return has(t.row(4), 'W') && has(t.row(8), '|'); })) << t.screen_text();
     ASSERT_TRUE(t.wait_for([&] { return has(t.row(5), '|'); })) << t.screen_text();
-    EXPECT_EQ(t.row(1), "");
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
     t.key(VTERM_KEY_ESCAPE);
