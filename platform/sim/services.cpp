@@ -129,10 +129,27 @@ void randomize() { random_state = machine().config.random_seed | 1; }
 
 int random_below(int limit) {
     if (limit <= 0) return 0;
+    auto& m = machine();
+    const std::vector<int>& scripted = m.config.random_values;
+    if (!scripted.empty()) {
+        const int v = scripted[m.next_random_value++ % scripted.size()] % limit;
+        return v < 0 ? v + limit : v;
+    }
     random_state = random_state * 1103515245u + 12345u;  // deterministic, so tests can replay a game
     return static_cast<int>((random_state >> 16) % static_cast<std::uint32_t>(limit));
 }
 
-void delay_ms(unsigned milliseconds) { sim::detail::pass_time(machine(), milliseconds); }
+// With the script used up, a program that goes on delaying is waiting for
+// keys that will never come (a game's steps, say): after ten simulated
+// minutes or 20,000 delays of it the run ends, as a blocking wait would.
+void delay_ms(unsigned milliseconds) {
+    auto& m = machine();
+    if (m.next_key >= m.config.keys.size()) {
+        m.delayed_without_keys_ms += milliseconds;
+        if (++m.delays_without_keys > 20000 || m.delayed_without_keys_ms > 10 * 60 * 1000)
+            sim::detail::finish(sim::ending::out_of_keys, 0);
+    }
+    sim::detail::pass_time(m, milliseconds);
+}
 
 }  // namespace dos

@@ -49,6 +49,10 @@ struct machine {
     dos::date date{2026, 22, 12};
     dos::time time{30, 14, 0, 0};
     std::uint32_t random_seed = 1;
+    // When not empty, random_below returns these values in turn (each taken
+    // modulo its limit), starting over after the last, instead of the
+    // seeded sequence: a test can then lay out a game's track exactly.
+    std::vector<int> random_values;
     // Output that each run_command call prints, in turn (then nothing).
     std::vector<std::string> command_output;
     // What each run_command call returns, in turn (then 0); -1 is an
