@@ -5,6 +5,9 @@
 
 #include "platform/dos.h"
 
+// Every program on the host backend says what it is to --help.
+extern const program_about about_program = {"clock_literal", "Usage: clock_literal (a benchmark program)\n"};
+
 int program_main(int, char**) {
     dos::clear_screen();
     dos::cursor_off();
