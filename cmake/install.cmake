@@ -1,8 +1,11 @@
 # Installation: the programs and K_TEXT.DAT in one directory (kavril and
 # strindex look for their files beside themselves), with links to the
-# programs in the prefix's bin.
+# programs in the prefix's bin (listed in install_manifest.txt like the
+# rest), and a man page for each program.
 include(GNUInstallDirs)
-set(KAVRIL_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/kavril)
+# Not CMAKE_INSTALL_LIBDIR: the programs are not libraries, and the
+# directory stays <prefix>/lib/kavril whatever the prefix.
+set(KAVRIL_INSTALL_DIR lib/kavril)
 
 set(kavril_programs kavril strindex)
 if(TARGET explorer)
@@ -20,5 +23,22 @@ foreach(program ${kavril_programs})
          \"\${CMAKE_INSTALL_PREFIX}/${KAVRIL_INSTALL_DIR}/${program}\")
     message(STATUS \"Linking: \${bin_dir}/${program} -> \${target}\")
     file(CREATE_LINK \"\${target}\" \"\${bin_dir}/${program}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin_dir}/${program}\")
   ")
 endforeach()
+
+# Man pages, compressed as Debian ships them, for the programs built.
+set(kavril_man_pages "")
+foreach(program ${kavril_programs})
+  set(page ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -DIN=${page} -DOUT=${compressed} -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    DEPENDS ${page} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    COMMENT "Compressing the man page ${program}(1)")
+  list(APPEND kavril_man_pages ${compressed})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${kavril_man_pages})
+install(FILES ${kavril_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -197,11 +197,12 @@ int file_commit_replacement(int handle) {
     return 0;
 }
 
-void file_abandon_replacement(int handle) {
+int file_abandon_replacement(int handle) {
     open_file* f = handle_of(handle);
-    if (f == nullptr) return;
+    if (f == nullptr) return -1;
     f->used = false;
     has_replacement = false;
+    return 0;
 }
 
 int error_code() { return last_error; }
@@ -251,6 +252,7 @@ void zfree(void* at) {
 }
 
 std::uint32_t free_memory() { return memory_limit - memory_used; }
+std::uint64_t free_memory_bytes() { return free_memory(); }
 void randomize() {}
 int random_below(int) { return 0; }
 void delay_ms(unsigned) {}

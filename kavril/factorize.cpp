@@ -1,3 +1,179 @@
-#include "kavril/tools.h"
+// Factorization: primality, the prime factors with their exponents, and the
+// list of all divisors. The screens are those of trial division up to the
+// square root; the numbers come from prime_factors, which finds the same
+// primes in microseconds (every entry below 10^19 is an exact 64-bit
+// integer).
+//
+// Texts: 106 number prompt; 107 N (long double) and 141 after it; 108 the
+// divisor being tried or the number being worked on (long double), and a
+// prime with exponent 1; 109 smallest divisor; 110 divisor and cofactor;
+// 111 after 110; 112 prime; 113 r, f, N - r x f; 114 prompt; 115 prime and
+// exponent (long double, int); 116 neither prime nor composite (0 and 1);
+// 117 after the factor line; 118 list bytes (long double), free bytes
+// (long); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
+// 123 one divisor (long double); 124 a row past the end (string); 125 prompt.
+#include <cmath>
+#include <cstdint>
 
-void factorize() {}
+#include "console/input.h"
+#include "console/keys.h"
+#include "console/output.h"
+#include "kavril/divisors.h"
+#include "kavril/prime_factors.h"
+#include "kavril/tools.h"
+#include "platform/dos.h"
+#include "textres/print_text.h"
+#include "textres/reader.h"
+
+namespace {
+
+constexpr dos::key_code key_F = 0x2146;
+constexpr dos::key_code key_D = 0x2044;
+constexpr int list_rows = 7;
+
+enum class after { again, leave };
+
+// A key pressed during the work is read and answered with text 108 on the
+// progress row; a cancel key stops the work.
+bool show_progress(std::uint64_t value, void* context) {
+    if (!dos::key_waiting()) return true;
+    const dos::key_code key = dos::wait_key();
+    dos::go_to(1, *static_cast<int*>(context));
+    dos::clear_to_end_of_line();
+    textres::print_text(108, {static_cast<long double>(value)});
+    dos::console_flush();
+    return !keys::is_cancel(key);
+}
+
+bool factor_with_keys(std::uint64_t n, prime_factorization& f, int progress_row) {
+    return factor(n, f, show_progress, &progress_row);
+}
+
+void print_at(int row, std::uint16_t text, std::initializer_list<textres::text_arg> args = {}) {
+    dos::go_to(1, row);
+    textres::print_text(text, args);
+}
+
+void clear_row(int row) {
+    dos::go_to(1, row);
+    dos::clear_to_end_of_line();
+}
+
+void print_factor_line(const prime_factorization& f) {
+    for (int i = 0; i < f.count; ++i) {
+        if (i > 0) put_char('.');
+        const auto prime = static_cast<long double>(f.primes[i]);
+        if (f.exponents[i] == 1) textres::print_text(108, {prime});
+        else textres::print_text(115, {prime, static_cast<int>(f.exponents[i])});
+    }
+}
+
+// Seven rows from `top`; keys move the window until a cancel key.
+void show_divisor_list(const std::uint64_t* list, std::int32_t ndiv) {
+    dos::clear_screen();
+    std::int32_t top = 0;
+    for (;;) {
+        dos::go_to(1, 1);
+        for (std::int32_t i = top; i < top + list_rows; ++i) {
+            if (i < ndiv) textres::print_text(123, {static_cast<long double>(list[i])});
+            else textres::print_text(124, {""});
+        }
+        dos::go_to(1, 8);
+        const dos::key_code key = anykey();
+        if (key == keys::UP) {
+            if (top > 0) --top;
+        } else if (key == keys::DOWN) {
+            if (top < ndiv - list_rows) ++top;
+        } else if (key == keys::RIGHT) {
+            if (top + list_rows < ndiv - list_rows) top += list_rows;
+            else top = ndiv > list_rows ? ndiv - list_rows : 0;
+        } else {
+            top = top > list_rows ? top - list_rows : 0;
+        }
+        if (keys::is_cancel(key)) return;
+    }
+}
+
+// Stage 3: the list, when it fits in memory.
+void divisor_list(const prime_factorization& f, std::int32_t ndiv) {
+    clear_row(8);
+    textres::print_text(120);
+    auto* list = static_cast<std::uint64_t*>(dos::zalloc(static_cast<std::size_t>(ndiv) * sizeof(std::uint64_t)));
+    if (list == nullptr) {
+        print_at(8, 121);
+        anykey();
+        return;
+    }
+    generate_divisors(f, list);
+    clear_row(8);
+    textres::print_text(122);
+    dos::console_flush();
+    sort_divisors(list, ndiv);
+    show_divisor_list(list, ndiv);
+    dos::zfree(list);
+}
+
+after factorize_once() {
+    // Stage 1: the number and its smallest divisor.
+    dos::clear_screen();
+    textres::print_text(106);
+    const long double entered = number(0, 19);
+    const auto n = static_cast<std::uint64_t>(entered);  // 19 digits at most: below 2^64
+    dos::clear_screen();
+    textres::print_text(107, {entered});
+    put_line(readtxt(141));
+    dos::console_flush();
+
+    prime_factorization f{};
+    if (!factor_with_keys(n, f, 2)) return after::leave;
+    const bool composite = f.count > 1 || (f.count == 1 && f.exponents[0] > 1);
+    if (composite) {
+        const std::uint64_t d = f.primes[0];
+        print_at(2, 109, {static_cast<long double>(d)});
+        print_at(3, 110, {static_cast<long double>(d), static_cast<long double>(n / d)});
+        textres::print_text(111);
+    } else if (n >= 2) {
+        // What the square-root test gives, in double precision as it was taken.
+        const double root = std::sqrt(static_cast<double>(n));
+        const long double r = std::trunc(root + 0.5);
+        const long double q = std::trunc(root);
+        print_at(2, 112);
+        print_at(3, 113, {r, q, entered - r * q});
+    } else {
+        print_at(2, 116);  // 0 and 1 have no prime factors to show
+    }
+    textres::print_text(114);
+    dos::key_code key = waitforkey(keys::F6, keys::F2, key_F);
+    if (key == keys::F2) return after::again;
+    if (key == keys::F6 || !composite) return after::leave;
+
+    // Stage 2: the prime factors and the number of divisors.
+    dos::go_to(1, 7);
+    put_line(readtxt(141));
+    if (!factor_with_keys(n, f, 6)) return after::leave;
+    clear_row(6);
+    print_factor_line(f);
+    const std::int32_t ndiv = divisor_count(f);
+    textres::print_text(117);
+    textres::print_text(118, {static_cast<long double>(ndiv) * sizeof(std::uint64_t),
+                              static_cast<long>(dos::free_memory())});
+    clear_row(2);
+    textres::print_text(119, {static_cast<long>(ndiv)});
+    key = waitforkey(keys::F6, keys::F2, key_D);
+    if (key == keys::F2) return after::again;
+    if (key == keys::F6) return after::leave;
+
+    divisor_list(f, ndiv);
+
+    // Stage 4.
+    clear_row(8);
+    textres::print_text(125);
+    return waitforkey(keys::F6, keys::F2, key_F) == keys::F2 ? after::again : after::leave;
+}
+
+}  // namespace
+
+void factorize() {
+    while (factorize_once() == after::again) {
+    }
+}

@@ -99,12 +99,17 @@ std::int32_t file_read(int handle, void* buffer, std::uint32_t count);  // bytes
 std::int32_t file_write(int handle, const void* buffer, std::uint32_t count);  // bytes written or -1
 int file_close(int handle);  // 0 or -1
 
-// A safe rewrite: a new file beside `path` with its permissions, which
-// replaces the original only when committed. Until then the original stays
-// exactly as it was.
+// A safe rewrite of `path`: what is written to the handle takes the
+// original's place only when committed, keeping its owner, group,
+// permissions and links. Until then the original stays as it was (the
+// platform may write it in place, holding the old bytes to put back).
 int file_create_replacement(const char* path);  // handle or -1
-int file_commit_replacement(int handle);  // closes, then renames over the original; 0 or -1
-void file_abandon_replacement(int handle);  // closes and removes the new file
+// 0 when the new contents are in place and the handle is closed; -1 when
+// they are not, the replacement still open, to be abandoned.
+int file_commit_replacement(int handle);
+// Gives the rewrite up and closes the handle: 0 when the original is as it
+// was, -1 when it could not be put back.
+int file_abandon_replacement(int handle);
 
 // errno-style code of the last failure, and its message as perror shows it.
 int error_code();
@@ -158,6 +163,8 @@ void* zalloc(std::size_t bytes);
 void zfree(void* block);
 // Bytes the allocator can still hand out.
 std::uint32_t free_memory();
+// The same figure without free_memory()'s ceiling of 4 GiB - 1, for showing it.
+std::uint64_t free_memory_bytes();
 
 void randomize();  // seeds from the current time
 int random_below(int limit);  // 0 .. limit-1; 0 when limit <= 0
@@ -169,3 +176,12 @@ void delay_ms(unsigned milliseconds);
 // main() prepares the machine and calls it with argv[0] set to the program's
 // full DOS path.
 int program_main(int argc, char** argv);
+
+// What a program says of itself when `--help` or `--version` is its only
+// argument. The host backend answers either before it takes over the
+// terminal. Every program defines this too (console/about_<program>.cpp).
+struct program_about {
+    const char* name;   // the command's name
+    const char* usage;  // the whole --help text: usage, what it does, the keys that leave
+};
+extern const program_about about_program;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
+#   --package  also what `cpack -G DEB` needs (dpkg-shlibdeps, file)
+#   --tests    also what the tests need (the package's tools among them)
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev)
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libvterm-dev)
-fi
+case "${1:-}" in
+  --package) packages+=(dpkg-dev file) ;;
+  --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file) ;;
+esac
 
 missing=()
 optional_missing=()

@@ -100,8 +100,12 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     dos::file_close(handletxt);
     if (body_read != static_cast<std::int32_t>(body_length)) reading_error(sizeoftextinfo, count);
 
-    const bool written = rewrite(path, static_cast<std::uint16_t>(newsizeofinfotxt), maxsize, textinfo, ALLTEXTS,
-                                 body_length);
+    // A file that was not rewritten is neither read back nor listed: the
+    // failure has been reported, and a key ends the run.
+    if (!rewrite(path, static_cast<std::uint16_t>(newsizeofinfotxt), maxsize, textinfo, ALLTEXTS, body_length)) {
+        anykey();
+        return 1;
+    }
     const bool read_back = self_test(path, textinfo, newsizeofinfotxt);
 
     // Esc alone cancels the listing; the calculator's cancel key does not.
@@ -109,10 +113,10 @@ int prepare_text(const char* launchpath, const char* dat_file) {
         dos::clear_screen();
         dos::exit_program(1);
     }
+    if (!read_back) return 1;
     list_table(textinfo, sizeoftextinfo, maxsize);
     dos::zfree(ALLTEXTS);
     dos::zfree(textinfo);
-    // A run that ends with the listing has status 0, unless the file could
-    // not be rewritten or read back.
-    return written && read_back ? 0 : 1;
+    // A run that ends with the listing has status 0.
+    return 0;
 }

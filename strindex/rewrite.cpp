@@ -1,7 +1,10 @@
-// The rewrite: the whole prepared file goes to a replacement beside the
+// The rewrite: the whole prepared file goes to a replacement of the
 // original, which takes the original's place only after every write
-// succeeded. Any failure abandons it, so the file is never lost.
+// succeeded. Any failure gives it up, so the file is either the new one or
+// the old one, never a mix; what failed is said exactly.
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 #include "console/output.h"
 #include "platform/dos.h"
@@ -13,10 +16,27 @@ namespace {
 
 namespace layout = textres::layout;
 
-// One write; true when all of it was stored.
-bool write_all(int handle, const void* bytes, std::uint32_t count, std::int32_t& written) {
+constexpr const char* not_rewritten = "\nERROR: the file was not rewritten, it is left as it was";
+constexpr const char* not_put_back = "\nERROR: the file was not rewritten and could not be put back as it was";
+
+// "<prefix>: <system message>" on the error stream, for a failure whose
+// code was kept.
+void report_code(const char* prefix, int code) {
+    const char* message = dos::error_message(code);
+    dos::console_write(dos::stream::err, prefix, std::strlen(prefix));
+    dos::console_write(dos::stream::err, ": ", 2);
+    dos::console_write(dos::stream::err, message, std::strlen(message));
+    dos::console_write(dos::stream::err, "\n", 1);
+    dos::console_flush();
+}
+
+// One write; false when not all of it was stored, with the reason of the
+// first such write kept in `first_error`.
+bool write_all(int handle, const void* bytes, std::uint32_t count, std::int32_t& written, int& first_error) {
     written = count == 0 ? 0 : dos::file_write(handle, bytes, count);
-    return written >= 0 && static_cast<std::uint32_t>(written) == count;
+    if (written >= 0 && static_cast<std::uint32_t>(written) == count) return true;
+    if (first_error == 0) first_error = dos::error_code() != 0 ? dos::error_code() : EIO;
+    return false;
 }
 
 }  // namespace
@@ -25,42 +45,45 @@ bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, 
              const std::uint8_t* body, std::uint32_t body_length) {
     const int handle = dos::file_create_replacement(path);
     if (handle < 0) {
-        report_error("ERROR openning file");
+        report_code("ERROR preparing the rewrite", dos::error_code());
+        print("%s", not_rewritten);
         return false;
     }
     bool ok = true;
+    int first_error = 0;
     std::int32_t n = 0;
     std::uint8_t word[layout::word_size];
 
     layout::write_word(word, table_size);
-    ok = write_all(handle, word, sizeof word, n) && ok;
+    ok = write_all(handle, word, sizeof word, n, first_error) && ok;
     if (n < 0) print("\nError append");
     else print("\nsize of text info written !, %" PRId32 " bytes written, size=%d", n, static_cast<int>(table_size));
 
     layout::write_word(word, maxsize);
-    ok = write_all(handle, word, sizeof word, n) && ok;
+    ok = write_all(handle, word, sizeof word, n, first_error) && ok;
     if (n < 0) print("\nError append");
     else print("\nMax size of a string written !, %" PRId32 " bytes written, max size=%d", n, static_cast<int>(maxsize));
 
-    ok = write_all(handle, table, table_size, n) && ok;
+    ok = write_all(handle, table, table_size, n, first_error) && ok;
     if (n < 0) print("\nError append");
     else print("\nBeginning of file (text info) written !, %" PRId32 " bytes written", n);
 
-    ok = write_all(handle, layout::marker_line, layout::marker_line_size, n) && ok;
+    ok = write_all(handle, layout::marker_line, layout::marker_line_size, n, first_error) && ok;
 
-    ok = write_all(handle, body, body_length, n) && ok;
+    ok = write_all(handle, body, body_length, n, first_error) && ok;
     if (n < 0) print("\nError append");
     else print("\nALL File written !, %" PRId32 " bytes written", n);
 
-    if (!ok) {
-        dos::file_abandon_replacement(handle);
+    // Only a complete file, safely on disk, takes the original's place.
+    if (ok && dos::file_commit_replacement(handle) == 0) return true;
+    report_code("ERROR writing file", ok ? dos::error_code() : first_error);
+    if (dos::file_abandon_replacement(handle) != 0) {
+        report_code("ERROR putting the file back", dos::error_code());
+        print("%s", not_put_back);
         return false;
     }
-    if (dos::file_commit_replacement(handle) != 0) {
-        report_error("ERROR writing file");
-        return false;
-    }
-    return true;
+    print("%s", not_rewritten);
+    return false;
 }
 
 }  // namespace strindex

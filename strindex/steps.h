@@ -32,8 +32,8 @@ std::uint16_t read_word_at(int handle, std::uint32_t offset);
 [[noreturn]] void reading_error(std::uint32_t texts, std::uint32_t delimiters);
 
 // Writes header, table, marker line and body as a replacement of `path`,
-// committed only when every write succeeded. False when the file was left
-// as it was.
+// committed only when every write succeeded. False, with the failure
+// reported, when the file was not rewritten.
 bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, const std::uint8_t* table,
              const std::uint8_t* body, std::uint32_t body_length);
 

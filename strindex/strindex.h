@@ -8,6 +8,6 @@ int strindex_main(int argc, char** argv);
 
 // Prepares `dat_file`, which lies in the directory of `launchpath` (the
 // program's own path). Returns the exit status of a run that got as far as
-// the listing: 0 when the file was rewritten and read back, 1 when the
-// rewrite or the read-back failed. Every other failure ends the program.
+// the rewrite: 0 when the file was rewritten, read back and listed, 1 when
+// the rewrite or the read-back failed. Every other failure ends the program.
 int prepare_text(const char* launchpath, const char* dat_file);

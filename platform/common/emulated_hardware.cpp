@@ -1,20 +1,14 @@
+// The emulated PC's memory: a stored megabyte with two live areas, the
+// text video memory and the BIOS data area.
 #include "emulated_hardware.h"
 
-#include <array>
 #include <cstring>
 
+#include "emulated_machine.h"
+
 namespace dos::emulated {
+namespace detail {
 namespace {
-
-struct machine {
-    std::array<std::uint8_t, 0x10000> ports;
-    std::array<std::uint8_t, memory_size> memory;
-};
-
-void put_word(std::array<std::uint8_t, memory_size>& memory, std::uint32_t at, std::uint16_t value) {
-    memory[at] = static_cast<std::uint8_t>(value & 0xFF);
-    memory[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 machine& raw() {
     static machine storage;  // 1.1 MB: static, so that it costs nothing until used
@@ -23,40 +17,161 @@ machine& raw() {
 
 bool powered_on = false;
 
+}  // namespace
+
 machine& state() {
     if (!powered_on) reset();
     return raw();
 }
 
+screen_view current_screen(const machine& m) {
+    screen_view v;
+    if (m.sources.screen == nullptr) return v;
+    const screen_model* s = m.sources.screen();
+    if (s == nullptr) return v;
+    v.columns = s->width;
+    v.rows = s->height;
+    v.cursor_column = s->cursor_column;
+    v.cursor_row = s->cursor_row;
+    return v;
+}
+
+std::uint64_t now_ns(const machine& m) { return m.sources.monotonic_ns != nullptr ? m.sources.monotonic_ns() : 0; }
+
+}  // namespace detail
+
+namespace {
+
+using detail::machine;
+
+constexpr std::uint32_t bios_data = 0x400;
+constexpr std::uint32_t video_memory = 0xB8000;
+constexpr std::uint32_t video_memory_size = 0x8000;  // B800:0000 to B800:7FFF
+constexpr std::uint8_t normal_attribute = 0x07;      // light grey on black: no attribute is ever set
+
+// BIOS data area offsets (from 0040:0000).
+constexpr std::uint32_t kb_head = 0x1A, kb_tail = 0x1C, kb_buffer = 0x1E, kb_buffer_end = 0x3E;
+constexpr std::uint32_t screen_columns = 0x4A, page_size = 0x4C, cursor_positions = 0x50;
+constexpr std::uint32_t timer_ticks = 0x6C, screen_rows_less_one = 0x84;
+constexpr int kb_slots = 15;  // a 16-word ring holds 15 keys
+
+void put_word(machine& m, std::uint32_t at, std::uint16_t value) {
+    m.memory[at] = static_cast<std::uint8_t>(value & 0xFF);
+    m.memory[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint8_t byte_of(std::uint32_t value, std::uint32_t index) { return static_cast<std::uint8_t>(value >> (8 * index)); }
+
+// Ticks since midnight at 1,193,182 / 65,536 per second (about 18.2).
+std::uint32_t ticks_since_midnight(const machine& m) {
+    if (m.sources.clock == nullptr) return 0;
+    date d{};
+    time t{};
+    m.sources.clock(d, t);
+    const std::uint64_t hundredths = ((t.hour * 60u + t.minute) * 60u + t.second) * 100u + t.hundredths;
+    return static_cast<std::uint32_t>(hundredths * 1193182u / (65536u * 100u));
+}
+
+std::uint32_t page_bytes(const detail::screen_view& s) {
+    return (static_cast<std::uint32_t>(s.columns * s.rows * 2) + 0xFF) & ~0xFFu;  // 4096 for 80 x 25
+}
+
+// A byte of the BIOS data area that the machine's state gives; false when
+// the byte is not one of them.
+bool live_bios_byte(const machine& m, std::uint32_t at, std::uint8_t& value) {
+    const detail::screen_view s = detail::current_screen(m);
+    if (at >= kb_head && at < kb_buffer_end) {
+        key_code waiting[kb_slots] = {};
+        const int count = m.sources.keys_waiting != nullptr ? m.sources.keys_waiting(waiting, kb_slots) : 0;
+        if (at < kb_head + 2) return (value = byte_of(kb_buffer, at - kb_head)), true;
+        if (at < kb_tail + 2) return (value = byte_of(kb_buffer + 2u * static_cast<std::uint32_t>(count), at - kb_tail)), true;
+        const int slot = static_cast<int>((at - kb_buffer) / 2);
+        if (slot >= count) return false;  // past the waiting keys: what the ring held
+        value = byte_of(waiting[slot], (at - kb_buffer) % 2);  // character, then scan code
+        return true;
+    }
+    if (at >= screen_columns && at < screen_columns + 2) return (value = byte_of(static_cast<std::uint32_t>(s.columns), at - screen_columns)), true;
+    if (at >= page_size && at < page_size + 2) return (value = byte_of(page_bytes(s), at - page_size)), true;
+    if (at == cursor_positions) return (value = static_cast<std::uint8_t>(s.cursor_column - 1)), true;
+    if (at == cursor_positions + 1) return (value = static_cast<std::uint8_t>(s.cursor_row - 1)), true;
+    if (at >= timer_ticks && at < timer_ticks + 4) return (value = byte_of(ticks_since_midnight(m), at - timer_ticks)), true;
+    if (at == screen_rows_less_one) return (value = static_cast<std::uint8_t>(s.rows - 1)), true;
+    return false;
+}
+
+// The screen cell behind a character byte of video memory, or nullptr.
+cell* video_cell(const machine& m, std::uint32_t at) {
+    if (at % 2 != 0 || m.sources.screen == nullptr) return nullptr;
+    screen_model* s = m.sources.screen();
+    if (s == nullptr) return nullptr;
+    const std::size_t index = at / 2;
+    return index < s->cells.size() ? &s->cells[index] : nullptr;
+}
+
+std::uint8_t live_peek(const machine& m, std::uint32_t linear) {
+    if (linear - video_memory < video_memory_size) {
+        const cell* c = video_cell(m, linear - video_memory);
+        if (c == nullptr) return m.memory[linear];
+        return static_cast<std::uint8_t>(*c > 0xFF ? *c >> 8 : *c);  // a two-byte character shows its lead byte
+    }
+    std::uint8_t value = 0;
+    return live_bios_byte(m, linear - bios_data, value) ? value : m.memory[linear];
+}
+
 }  // namespace
 
 void reset() {
-    powered_on = true;
-    machine& m = raw();
-    m.ports.fill(0xFF);
+    detail::powered_on = true;
+    machine& m = detail::raw();
     m.memory.fill(0);
-    auto& mem = m.memory;
-    // BIOS data area at 0040:0000.
-    put_word(mem, 0x410, 0x0023);  // equipment: a floppy drive, a coprocessor, 80 x 25 colour
-    put_word(mem, 0x413, 640);     // conventional memory in KiB
-    mem[0x449] = 3;                // video mode 3
-    put_word(mem, 0x44A, 80);      // screen columns
-    put_word(mem, 0x44C, 4096);    // size of the video page
-    put_word(mem, 0x463, 0x3D4);   // CRT controller port
-    mem[0x484] = 24;               // screen rows minus one
+    // BIOS data area at 0040:0000 (the live parts are computed when read).
+    put_word(m, 0x410, 0x0023);  // equipment: a floppy drive, a coprocessor, 80 x 25 colour
+    put_word(m, 0x413, 640);     // conventional memory in KiB
+    put_word(m, 0x41A, 0x1E);    // keyboard buffer: empty
+    put_word(m, 0x41C, 0x1E);
+    m.memory[0x449] = 3;         // video mode 3
+    put_word(m, 0x44A, 80);      // screen columns
+    put_word(m, 0x44C, 4096);    // size of the video page
+    put_word(m, 0x460, 0x0607);  // cursor shape
+    put_word(m, 0x463, 0x3D4);   // CRT controller port
+    put_word(m, 0x480, 0x1E);    // keyboard buffer start and end
+    put_word(m, 0x482, 0x3E);
+    m.memory[0x484] = 24;        // screen rows minus one
+    put_word(m, 0x485, 16);      // character height
+    // A blank screen in every page of the text video memory.
+    for (std::uint32_t at = video_memory; at < video_memory + video_memory_size; at += 2) {
+        m.memory[at] = ' ';
+        m.memory[at + 1] = normal_attribute;
+    }
     // ROM at the top: the reset jump to F000:E05B, the BIOS date, the model byte (AT).
     const std::uint8_t reset_jump[] = {0xEA, 0x5B, 0xE0, 0x00, 0xF0};
-    std::memcpy(&mem[0xFFFF0], reset_jump, sizeof reset_jump);
-    std::memcpy(&mem[0xFFFF5], "01/01/26", 8);
-    mem[0xFFFFE] = 0xFC;
+    std::memcpy(&m.memory[0xFFFF0], reset_jump, sizeof reset_jump);
+    std::memcpy(&m.memory[0xFFFF5], "01/01/26", 8);
+    m.memory[0xFFFFE] = 0xFC;
+    detail::power_on_devices(m);
 }
 
-std::uint8_t port_in(std::uint16_t port) { return state().ports[port]; }
-void port_out(std::uint16_t port, std::uint8_t value) { state().ports[port] = value; }
+void connect(const live_sources& sources) { detail::state().sources = sources; }
 
-std::uint8_t peek(std::uint16_t segment, std::uint16_t offset) { return state().memory[linear_address(segment, offset)]; }
+std::uint8_t peek(std::uint16_t segment, std::uint16_t offset) {
+    const machine& m = detail::state();
+    const std::uint32_t linear = linear_address(segment, offset);
+    // One test keeps the common case, plain stored memory, fast.
+    if (linear - bios_data < 0x100 || linear - video_memory < video_memory_size) return live_peek(m, linear);
+    return m.memory[linear];
+}
+
 void poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-    state().memory[linear_address(segment, offset)] = value;
+    machine& m = detail::state();
+    const std::uint32_t linear = linear_address(segment, offset);
+    if (linear - video_memory < video_memory_size) {
+        if (cell* c = video_cell(m, linear - video_memory)) {
+            *c = value;
+            ++m.sources.screen()->changes;
+            return;
+        }
+    }
+    m.memory[linear] = value;  // live BIOS bytes keep it too, but show the state
 }
 
 }  // namespace dos::emulated

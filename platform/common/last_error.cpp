@@ -16,6 +16,9 @@ int detail::fail(int code) {
 
 int error_code() { return last_error; }
 
-const char* error_message(int code) { return std::strerror(code); }
+const char* error_message(int code) {
+    if (code == detail::not_regular_file) return "Not a regular file";
+    return std::strerror(code);
+}
 
 }  // namespace dos

@@ -4,6 +4,11 @@
 
 namespace dos::detail {
 
+// A code of our own beside errno's: a path that names something other than
+// a regular file (a FIFO, a device, a socket), which is never opened as a
+// file, since reading it may wait forever.
+inline constexpr int not_regular_file = 0x10001;
+
 // Records `code` as the last failure; returns -1, what failing services return.
 int fail(int code);
 

@@ -16,25 +16,25 @@ struct alignas(std::max_align_t) block_header {
 };
 
 bool limited = false;
-std::uint32_t limit = 0;
+std::uint64_t limit = 0;
 std::uint64_t used = 0;
 
-std::uint32_t host_available() {
+// What the system says is available; unknown counts as plenty.
+std::uint64_t host_available() {
     std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
-    if (meminfo == nullptr) return std::numeric_limits<std::uint32_t>::max();
+    if (meminfo == nullptr) return std::numeric_limits<std::uint64_t>::max();
     char line[128];
     unsigned long long kib = 0;
     while (std::fgets(line, sizeof line, meminfo) != nullptr)
         if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
     std::fclose(meminfo);
-    const unsigned long long bytes = kib * 1024;
-    return bytes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                             : static_cast<std::uint32_t>(bytes);
+    return kib > std::numeric_limits<std::uint64_t>::max() / 1024 ? std::numeric_limits<std::uint64_t>::max()
+                                                                  : kib * 1024;
 }
 
 }  // namespace
 
-void memory::set_limit(std::uint32_t bytes) {
+void memory::set_limit(std::uint64_t bytes) {
     limited = true;
     limit = bytes;
 }
@@ -59,9 +59,15 @@ void zfree(void* block) {
     std::free(header);
 }
 
-std::uint32_t free_memory() {
-    if (limited) return used >= limit ? 0 : static_cast<std::uint32_t>(limit - used);
+std::uint64_t free_memory_bytes() {
+    if (limited) return used >= limit ? 0 : limit - used;
     return host_available();
+}
+
+std::uint32_t free_memory() {
+    const std::uint64_t bytes = free_memory_bytes();
+    return bytes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                             : static_cast<std::uint32_t>(bytes);
 }
 
 }  // namespace dos

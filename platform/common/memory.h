@@ -7,7 +7,7 @@
 
 namespace dos::memory {
 
-void set_limit(std::uint32_t bytes);
+void set_limit(std::uint64_t bytes);
 std::uint32_t in_use();
 
 }  // namespace dos::memory

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/common/files.h"
 #include "platform/dos.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/terminal.h"
@@ -184,8 +185,26 @@ void cursor_off() { host::terminal_cursor_off(); }
 text_info read_text_info() { return window_info(host::terminal_screen()); }
 
 void exit_program(int status) {
+    files::abandon_all_replacements();  // a rewrite not committed is given up
     host::terminal_finish();
     std::exit(status);
 }
 
 }  // namespace dos
+
+// ---- A read-only look at the key queue (key_queue.h) ----
+
+#include "platform/host/key_queue.h"
+
+namespace dos::host {
+
+std::size_t queued_keys(key_code* out, std::size_t max) {
+    std::size_t n = 0;
+    for (; n < kb.count && n < max; ++n) out[n] = kb.queue[(kb.head + n) % kb.queue.size()];
+    return n;
+}
+
+// The slot before the free one holds the newest key, read or not.
+key_code newest_key() { return kb.queue[(kb.head + kb.count + kb.queue.size() - 1) % kb.queue.size()]; }
+
+}  // namespace dos::host

@@ -1,7 +1,9 @@
 // Ports through /dev/port and the first megabyte through /dev/mem where the
-// process may open them, otherwise the emulated ones.
-// KAVRIL_EMULATE_HARDWARE=1 always takes the emulated ones.
+// process may open them, otherwise the emulated PC, live on this console's
+// screen, key queue and clocks. KAVRIL_EMULATE_HARDWARE=1 always takes the
+// emulated ones.
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +11,8 @@
 
 #include "platform/common/emulated_hardware.h"
 #include "platform/dos.h"
+#include "platform/host/key_queue.h"
+#include "platform/host/terminal_control.h"
 
 namespace dos {
 namespace {
@@ -23,8 +27,36 @@ bool emulation_forced() {
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+int keys_waiting(key_code* out, int max) {
+    if (max < 1 || !key_waiting()) return 0;  // takes in what the terminal has sent
+    return static_cast<int>(host::queued_keys(out, static_cast<std::size_t>(max)));
+}
+
+std::uint64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+void connect_emulation() {
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
+    emulated::live_sources s;
+    s.screen = [] { return &host::terminal_screen(); };
+    s.keys_waiting = keys_waiting;
+    s.last_key = host::newest_key;
+    s.clock = [](date& d, time& t) {
+        get_date(d);
+        get_time(t);
+    };
+    s.monotonic_ns = monotonic_ns;
+    emulated::connect(s);
+}
+
 int device(int& fd, const char* path) {
     if (fd == not_opened) fd = emulation_forced() ? -1 : ::open(path, O_RDWR | O_SYNC | O_CLOEXEC);
+    if (fd < 0) connect_emulation();
     return fd;
 }
 

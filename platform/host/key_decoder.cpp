@@ -265,6 +265,12 @@ constexpr bool is_param_or_intermediate(std::uint8_t b) { return b >= 0x20 && b 
 
 }  // namespace
 
+bool is_keypad_sequence(std::string_view bytes) {
+    if (bytes.size() != 3 || bytes[0] != '\x1B' || bytes[1] != 'O') return false;
+    const char final = bytes[2];
+    return (final >= 'p' && final <= 'y') || (final >= 'j' && final <= 'o') || final == 'M' || final == 'X';
+}
+
 void key_decoder::start_sequence(std::uint8_t first) {
     state_ = state::escape;
     seq_[0] = static_cast<char>(first);

@@ -68,6 +68,11 @@ private:
     std::size_t extra_count_ = 0;
 };
 
+// True for a sequence that the keypad sends in application mode (ESC O and
+// one of p..y, j..o, M, X): the decoder's own meaning of these is the one
+// kept, never a terminfo entry's name for them.
+bool is_keypad_sequence(std::string_view bytes);
+
 // Key codes for keys that the built-in tables and the terminfo loader share.
 namespace keys {
 // Modifier bits as terminals encode them (parameter - 1).

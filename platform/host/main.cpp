@@ -1,6 +1,9 @@
 // The real entry point: prepares the machine, then runs the program.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <clocale>
 #include <cstring>
@@ -8,9 +11,26 @@
 
 #include "platform/common/drives.h"
 #include "platform/dos.h"
+#include "platform/host/standard_options.h"
 #include "platform/host/terminal_control.h"
 
 namespace {
+
+// Descriptors 0 to 2 are open before anything else is: a closed one would be
+// taken by the first file or pipe opened, and then read as the keyboard or
+// written as the screen. A closed input becomes /dev/null, which is the end
+// of input; a closed output a stream that goes nowhere.
+bool open_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Glyphs go out as UTF-8 whatever the locale says; without a UTF-8 character
 // type ncurses would draw the box characters as blanks. Only the character
@@ -46,6 +66,9 @@ const char* base_name(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!open_standard_descriptors()) return 1;
+    // --help and --version are answered plainly, before the terminal is taken.
+    if (const int status = dos::host::answer_standard_option(argc, argv); status >= 0) return status;
     choose_locale();
     dos::drives::configure_from_environment();
     const std::string name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : "program";

@@ -13,6 +13,7 @@
 #include "platform/common/drives.h"
 #include "platform/common/last_error.h"
 #include "platform/dos.h"
+#include "platform/host/hand_over.h"
 #include "platform/host/terminal.h"
 
 extern char** environ;
@@ -62,9 +63,11 @@ int replace_program(const char* path, const char* const argv[]) {
     if (argv != nullptr && argv[0] != nullptr)
         for (int i = 1; argv[i] != nullptr; ++i) args.push_back(const_cast<char*>(argv[i]));
     args.push_back(nullptr);
-    host::terminal_suspend();
+    const bool kept = host::hand_over_terminal(host);
+    if (!kept) host::terminal_suspend();
     ::execve(host.c_str(), args.data(), environ);
     error = errno;
+    if (kept) host::take_back_terminal();
     host::terminal_resume();
     return detail::fail(error);
 }

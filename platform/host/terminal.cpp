@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/common/glyphs.h"
+#include "platform/host/hand_over.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
 
@@ -41,6 +42,7 @@ struct terminal {
     bool err_on_screen = false;
     bool cursor_hidden = false;
     bool alternate_screen = false;  // the terminal shows the program on a screen of its own
+    bool keypad_by_us = false;      // no keypad mode in terminfo: the VT100's own is sent
     SCREEN* screen = nullptr;
     FILE* out_file = nullptr;
     terminal_restore restore;
@@ -152,6 +154,14 @@ void take_input() {
     dos::detail::key_hint.store(true, std::memory_order_relaxed);
 }
 
+constexpr const char* keypad_application = "\x1B=";
+constexpr const char* keypad_normal = "\x1B>";
+
+bool has_capability(const char* capability) {
+    const char* s = tigetstr(capability);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+}
+
 void append_reset(const char* capability, std::string& out) {
     const char* s = tigetstr(capability);
     if (s != nullptr && s != reinterpret_cast<char*>(-1)) out += s;
@@ -169,6 +179,7 @@ void prepare_reset_bytes() {
     append_reset("sgr0", reset);
     append_reset("cnorm", reset);
     append_reset("rmkx", reset);
+    if (t.keypad_by_us) reset += keypad_normal;
     append_reset("rmcup", reset);
     reset += "\r";
     const std::size_t n = std::min(reset.size(), sizeof t.restore.reset);
@@ -176,8 +187,31 @@ void prepare_reset_bytes() {
     t.restore.reset_length = n;
 }
 
+// The bytes that take the screen again after a stop: its own screen, the
+// cursor as the program left it, the keypad mode.
+void prepare_enter_bytes() {
+    std::string enter;
+    if (t.alternate_screen) append_reset("smcup", enter);
+    if (t.cursor_hidden) append_reset("civis", enter);
+    append_reset("smkx", enter);
+    if (t.keypad_by_us) enter += keypad_application;
+    const std::size_t n = std::min(enter.size(), sizeof t.restore.enter);
+    std::memcpy(t.restore.enter, enter.data(), n);
+    t.restore.enter_length = n;
+}
+
+// The keypad in application mode, so that its keys are told from the main
+// ones: through terminfo's keypad mode, or for a VT100-like terminal whose
+// entry has none (linux, vt220) with the VT100's own sequence.
+void keypad_on() {
+    keypad(stdscr, TRUE);
+    if (t.keypad_by_us) {
+        std::fputs(keypad_application, t.out_file);
+        std::fflush(t.out_file);
+    }
+}
+
 bool start_screen() {
-    if (!terminal_type_known(STDOUT_FILENO)) return false;
     const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return false;
     t.out_file = fdopen(fd, "w");
@@ -196,22 +230,25 @@ bool start_screen() {
     noecho();
     nonl();
     typeahead(-1);  // draw every update in full, even with keys waiting
-    keypad(stdscr, TRUE);
+    const char* cup = tigetstr("cup");
+    t.keypad_by_us = !has_capability("smkx") && cup != nullptr && cup != reinterpret_cast<char*>(-1) &&
+                     std::strncmp(cup, "\x1B[", 2) == 0;
+    keypad_on();
     scrollok(stdscr, FALSE);
     set_escdelay(25);
-    const char* ca = tigetstr("smcup");
-    t.alternate_screen = ca != nullptr && ca != reinterpret_cast<char*>(-1) && *ca != '\0';
+    t.alternate_screen = has_capability("smcup");
     return true;
 }
 
 void render(bool force) {
     if (!t.started || t.plain || t.suspended) return;
-    if (resize_pending) {
+    if (resize_pending || repaint_pending) {
         resize_pending = 0;
+        repaint_pending = 0;
         drain_resize_signal();
         int w = 0;
         int h = 0;
-        if (terminal_size(STDOUT_FILENO, w, h)) resize_term(h, w);
+        if (terminal_size(STDOUT_FILENO, w, h) && (w != COLS || h != LINES)) resize_term(h, w);
         clearok(curscr, TRUE);
         force = true;
     }
@@ -250,11 +287,16 @@ void render(bool force) {
 
 // Gives the terminal back; with `final_screen` the model's last rows are
 // printed on the normal screen, where a DOS program's output would stay.
+// Signals are held meanwhile (see terminal_finish).
 void release(bool final_screen) {
     disarm_terminal_restore();
     if (!t.plain) {
         render(false);
         endwin();
+        if (t.keypad_by_us) {
+            std::fputs(keypad_normal, t.out_file);
+            std::fflush(t.out_file);
+        }
         if (final_screen && t.alternate_screen) {
             int last = t.model.height;
             while (last > 0 && t.model.row_text(last).empty()) --last;
@@ -274,6 +316,16 @@ bool terminal_start(const char* name) {
     if (name != nullptr && *name != '\0') t.name = name;
     t.plain = isatty(STDOUT_FILENO) == 0;
     t.input_tty = isatty(STDIN_FILENO) != 0;
+    if (!t.plain) {
+        const terminal_kind kind = terminal_type(STDOUT_FILENO);
+        if (kind == terminal_kind::unknown) {
+            const char* term = std::getenv("TERM");
+            message(("cannot use this terminal (TERM=" + std::string(term != nullptr ? term : "") + ")").c_str());
+            return false;
+        }
+        // A terminal that cannot place the cursor shows the plain stream.
+        if (kind == terminal_kind::no_cursor_addressing) t.plain = true;
+    }
 
     int term_width = 80;
     int term_height = 25;
@@ -292,10 +344,13 @@ bool terminal_start(const char* name) {
     if (t.input_tty && tcgetattr(STDIN_FILENO, &t.restore.input_modes) == 0) {
         t.restore.input_modes_saved = true;
         t.input_raw = raw_modes(t.restore.input_modes);
+        t.restore.input_raw_saved = true;
+        t.restore.input_raw = t.input_raw;
     } else {
         t.input_tty = false;
     }
     if (!t.plain && tcgetattr(STDOUT_FILENO, &t.restore.output_modes) == 0) t.restore.output_modes_saved = true;
+    adopt_handed_over_terminal(t.restore);  // hand_over.h
     if (signals_can_come_from(STDIN_FILENO)) {
         const int flags = fcntl(STDIN_FILENO, F_GETFL);
         if (flags >= 0) {
@@ -313,6 +368,7 @@ bool terminal_start(const char* name) {
             return false;
         }
         prepare_reset_bytes();
+        prepare_enter_bytes();
         t.err_on_screen = isatty(STDERR_FILENO) != 0;
     }
     t.model.resize(width, height);
@@ -329,6 +385,11 @@ bool terminal_start(const char* name) {
 
 void terminal_finish() {
     if (!t.started) return;
+    // The program ends: from here no signal is acted on, so that a key that
+    // raises one (Ctrl-Z, Ctrl-\ once the normal modes are back) can neither
+    // take the terminal again nor end the program half-way.
+    sigset_t saved;
+    hold_signals(saved);
     if (!t.suspended) release(true);
     t.started = false;
 }
@@ -337,8 +398,13 @@ bool terminal_started() { return t.started; }
 
 void terminal_suspend() {
     if (!t.started || t.suspended) return;
+    // One step that no signal comes between; signals raised meanwhile are
+    // acted on afterwards, with the terminal given back.
+    sigset_t saved;
+    hold_signals(saved);
     release(false);
     t.suspended = true;
+    release_signals(saved);
 }
 
 void terminal_resume() {
@@ -351,7 +417,7 @@ void terminal_resume() {
         curs_set(t.cursor_hidden ? 0 : 1);
         clearok(curscr, TRUE);
         render(true);
-        keypad(stdscr, TRUE);  // resuming does not send the keypad mode again
+        keypad_on();  // resuming does not send the keypad mode again
     }
     arm_terminal_restore(t.restore);
 }
@@ -366,7 +432,11 @@ void terminal_render() { render(false); }
 
 void terminal_cursor_off() {
     t.cursor_hidden = true;
-    if (t.started && !t.plain && !t.suspended) curs_set(0);
+    if (t.started && !t.plain && !t.suspended) {
+        curs_set(0);
+        prepare_enter_bytes();
+        arm_terminal_restore(t.restore);
+    }
 }
 
 bool terminal_stream_on_screen(stream s) {
@@ -397,18 +467,34 @@ void terminal_load_key_sequences(key_decoder& decoder) {
         {"kpp", keys::navigation(nav::page_up, 0)},   {"knp", keys::navigation(nav::page_down, 0)},
         {"kcbt", 0x0F00},                             {"kent", 0xE00D},
     };
-    for (const capability& c : simple) {
-        const char* s = tigetstr(c.name);
-        if (s != nullptr && s != reinterpret_cast<char*>(-1)) decoder.add_sequence(s, c.code);
-    }
+    // The keypad's own sequences keep their keypad codes, whatever the entry
+    // calls them (vt100 names keypad 4 to 8 kf5 to kf10).
+    const auto add = [&](const char* s, key_code code) {
+        if (s != nullptr && s != reinterpret_cast<char*>(-1) && !is_keypad_sequence(s)) decoder.add_sequence(s, code);
+    };
+    for (const capability& c : simple) add(tigetstr(c.name), c.code);
     // kf1..kf12 plain, kf13.. with Shift, kf25.. Ctrl, kf37.. Ctrl+Shift, kf49.. Alt.
     const int mods[] = {0, keys::mod_shift, keys::mod_ctrl, keys::mod_ctrl | keys::mod_shift, keys::mod_alt};
     for (int group = 0; group < 5; ++group)
         for (int n = 1; n <= 12; ++n) {
             const std::string cap = "kf" + std::to_string(group * 12 + n);
-            const char* s = tigetstr(cap.c_str());
-            if (s != nullptr && s != reinterpret_cast<char*>(-1)) decoder.add_sequence(s, keys::function(n, mods[group]));
+            add(tigetstr(cap.c_str()), keys::function(n, mods[group]));
         }
+}
+
+// ---- Hand-over to another program of the toolkit (hand_over.h) ----------
+
+const terminal_restore* terminal_suspend_keeping_screen() {
+    if (!t.started || t.suspended || t.plain) return nullptr;
+    render(false);
+    std::fflush(t.out_file);
+    disarm_terminal_restore();
+    terminal_restore wiring_only = t.restore;
+    wiring_only.input_modes_saved = false;
+    wiring_only.output_modes_saved = false;
+    restore_terminal(wiring_only, false);
+    t.suspended = true;
+    return &t.restore;
 }
 
 }  // namespace dos::host

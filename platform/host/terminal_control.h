@@ -5,6 +5,7 @@
 #include "platform/common/screen_model.h"
 #include "platform/dos.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/terminal_type.h"
 
 namespace dos::host {
 
@@ -16,9 +17,6 @@ bool terminal_start(const char* name);
 // back as it was found.
 void terminal_finish();
 bool terminal_started();
-// True when the terminfo database has an entry for $TERM (checked for the
-// terminal on `fd`).
-bool terminal_type_known(int fd);
 
 // The text window's contents: the truth that the terminal shows.
 screen_model& terminal_screen();

@@ -30,12 +30,28 @@ struct terminal_restore {
     int input_owner = 0;
     char reset[256]{};
     std::size_t reset_length = 0;
+    // What takes the terminal again after a stop: the program's input modes
+    // and the bytes that bring its screen modes back (screen of its own,
+    // hidden cursor, keypad mode).
+    bool input_raw_saved = false;
+    termios input_raw{};
+    char enter[256]{};
+    std::size_t enter_length = 0;
 };
 
-// Installs the handlers once: fatal signals restore and end the program
-// (Ctrl-C, SIGINT, with exit status 130), SIGIO raises the key hint,
-// SIGWINCH raises `resize_pending`.
+// Installs the handlers once: every signal whose default action ends the
+// program first gives up a rewrite in progress and restores the terminal
+// (Ctrl-C, SIGINT, ends it with exit status 130); SIGXFSZ raised by a file
+// growing past its limit only makes that write fail. A stop (SIGTSTP)
+// gives the terminal back first, and the program takes it again when it
+// continues (SIGCONT), raising `repaint_pending`. SIGIO raises the key
+// hint, SIGWINCH raises `resize_pending`.
 void install_terminal_signals();
+
+// Holds every catchable signal until release_signals(saved): the terminal
+// is given back in one step that no handler can come between.
+void hold_signals(sigset_t& saved);
+void release_signals(const sigset_t& saved);
 
 // The state a fatal signal restores from now on; `disarm` stops that (after
 // the console gave the terminal back itself).
@@ -46,7 +62,13 @@ void disarm_terminal_restore();
 // `write_reset`). Async-signal-safe.
 void restore_terminal(const terminal_restore& r, bool write_reset);
 
+// Takes the terminal again as recorded in `r` (modes, input signals, the
+// enter bytes). Async-signal-safe.
+void retake_terminal(const terminal_restore& r);
+
 extern volatile std::sig_atomic_t resize_pending;
+// Set when the program continued after a stop: the whole screen is drawn again.
+extern volatile std::sig_atomic_t repaint_pending;
 // While set, SIGINT is a key press (see terminal_interrupt_as_key) and only
 // raises `interrupt_pending` and the key hint.
 extern volatile std::sig_atomic_t interrupt_as_key;

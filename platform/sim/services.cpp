@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/common/drives.h"
+#include "platform/common/files.h"
 #include "platform/common/last_error.h"
 #include "platform/sim/state.h"
 
@@ -79,11 +80,15 @@ int replace_program(const char* path, const char* const argv[]) {
 int run_command(const char* line) {
     auto& m = machine();
     m.result.commands.emplace_back(line);
+    const int status = m.next_command_status < m.config.command_status.size()
+                           ? m.config.command_status[m.next_command_status++]
+                           : 0;
+    if (status == -1) return detail::fail(ENOENT);
     if (m.next_command_output < m.config.command_output.size()) {
         const std::string& output = m.config.command_output[m.next_command_output++];
         console_write(stream::out, output.data(), output.size());
     }
-    return 0;
+    return status;
 }
 
 int add_environment(const char* entry) {
@@ -97,21 +102,54 @@ int current_directory(char* buffer, std::size_t size) {
     return drives::to_dos(host, buffer, size) ? 0 : -1;
 }
 
-void exit_program(int status) { sim::detail::finish(sim::ending::exited, status); }
+void exit_program(int status) {
+    files::abandon_all_replacements();  // a rewrite not committed is given up
+    sim::detail::finish(sim::ending::exited, status);
+}
 
 void get_date(date& d) { d = machine().result.date; }
 void get_time(time& t) { t = machine().result.time; }
-void set_date(const date& d) { machine().result.date = d; }
-void set_time(const time& t) { machine().result.time = t; }
+// Refused as DOS refuses them, silently: a date outside 1980 to 2099 or
+// one that does not exist, a time past 23:59:59.99.
+void set_date(const date& d) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1980 || d.year > 2099 || d.month < 1 || d.month > 12 || d.day < 1) return;
+    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+    if (d.day > days[d.month - 1] + (d.month == 2 && leap ? 1 : 0)) return;
+    machine().result.date = d;
+}
+void set_time(const time& t) {
+    if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.hundredths > 99) return;
+    auto& m = machine();
+    m.result.time = t;
+    m.clock_leftover = 0;  // the new time starts on a whole hundredth
+}
 
 void randomize() { random_state = machine().config.random_seed | 1; }
 
 int random_below(int limit) {
     if (limit <= 0) return 0;
+    auto& m = machine();
+    const std::vector<int>& scripted = m.config.random_values;
+    if (!scripted.empty()) {
+        const int v = scripted[m.next_random_value++ % scripted.size()] % limit;
+        return v < 0 ? v + limit : v;
+    }
     random_state = random_state * 1103515245u + 12345u;  // deterministic, so tests can replay a game
     return static_cast<int>((random_state >> 16) % static_cast<std::uint32_t>(limit));
 }
 
-void delay_ms(unsigned milliseconds) { sim::detail::pass_time(machine(), milliseconds); }
+// With the script used up, a program that goes on delaying is waiting for
+// keys that will never come (a game's steps, say): after ten simulated
+// minutes or 20,000 delays of it the run ends, as a blocking wait would.
+void delay_ms(unsigned milliseconds) {
+    auto& m = machine();
+    if (m.next_key >= m.config.keys.size()) {
+        m.delayed_without_keys_ms += milliseconds;
+        if (++m.delays_without_keys > 20000 || m.delayed_without_keys_ms > 10 * 60 * 1000)
+            sim::detail::finish(sim::ending::out_of_keys, 0);
+    }
+    sim::detail::pass_time(m, milliseconds);
+}
 
 }  // namespace dos

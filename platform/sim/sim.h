@@ -45,12 +45,19 @@ struct machine {
     // Bytes that file writes may store before they fail (-1: no limit).
     long long write_budget = -1;
     // What the allocator can hand out, like DOS's conventional memory.
-    std::uint32_t memory_limit = 600 * 1024;
+    std::uint64_t memory_limit = 600 * 1024;
     dos::date date{2026, 22, 12};
     dos::time time{30, 14, 0, 0};
     std::uint32_t random_seed = 1;
+    // When not empty, random_below returns these values in turn (each taken
+    // modulo its limit), starting over after the last, instead of the
+    // seeded sequence: a test can then lay out a game's track exactly.
+    std::vector<int> random_values;
     // Output that each run_command call prints, in turn (then nothing).
     std::vector<std::string> command_output;
+    // What each run_command call returns, in turn (then 0); -1 is an
+    // interpreter that cannot start (error code ENOENT), and prints nothing.
+    std::vector<int> command_status;
 };
 
 enum class ending { exited, replaced, out_of_keys, crashed };

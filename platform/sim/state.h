@@ -11,9 +11,14 @@ struct state {
     outcome result;
     std::size_t next_key = 0;
     std::size_t next_command_output = 0;
+    std::size_t next_command_status = 0;
     int report_fd = -1;
     unsigned idle_spent = 0;      // idle time already passed before keys[next_key]
     unsigned clock_leftover = 0;  // milliseconds not yet a whole hundredth
+    std::size_t next_random_value = 0;
+    // Delays made after the script's last key was read (see delay_ms).
+    unsigned long long delayed_without_keys_ms = 0;
+    unsigned long long delays_without_keys = 0;
 };
 
 // Idle time still to pass before the next key of the script is pressed.

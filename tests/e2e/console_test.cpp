@@ -211,20 +211,53 @@ TEST(Streams, BothPipesStillDecodeKeys) {
     EXPECT_NE(t.output().find("[1]=4737\r\n"), std::string::npos) << t.output();
 }
 
-// Every way out gives the terminal back as it was found.
+TEST(Streams, AClosedInputIsTheEndOfInput) {
+    pty_options o = sized(21, 8);
+    o.stdin_closed = true;
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 1);
+    expect_terminal_as_found(t);
+}
+
+// A terminal that cannot place the cursor gets the plain stream, keys still
+// decoded from it.
+TEST(Streams, ADumbTerminalGetsThePlainStream) {
+    pty_options o = sized(80, 25);
+    o.term = "dumb";
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for([&] { return t.raw_terminal_output().find("80x25 at 1,2") != std::string::npos; }));
+    t.unichar('a');
+    t.unichar('x', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(t.raw_terminal_output(), "\xDA\xC4\xBF keys \xF6\x9E\xF6\x9F\r\r\n80x25 at 1,2\r\r\n[1]=1E61\r\r\n[2]=2D18\r\r\n")
+        << "the terminal's own line ends only";
+    expect_terminal_as_found(t);
+}
+
+// Every way out gives the terminal back as it was found: the program's own
+// end, Ctrl-C, and every signal whose default action ends a program.
 TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
-    enum class way { ctrl_x, ctrl_c, sigterm, sighup, sigsegv };
     struct ending {
         const char* name;
-        way how;
+        int signal;  // 0: a key ends it
         int status;  // exit status, or -signal
     };
     const ending endings[] = {
-        {"program returns", way::ctrl_x, 0},
-        {"Ctrl-C", way::ctrl_c, 130},
-        {"SIGTERM", way::sigterm, -SIGTERM},
-        {"SIGHUP", way::sighup, -SIGHUP},
-        {"SIGSEGV", way::sigsegv, -SIGSEGV},
+        {"program returns", 0, 0},       {"Ctrl-C", 0, 130},
+        {"SIGTERM", SIGTERM, -SIGTERM},  {"SIGHUP", SIGHUP, -SIGHUP},
+        {"SIGINT", SIGINT, 130},         {"SIGQUIT", SIGQUIT, -SIGQUIT},
+        {"SIGPIPE", SIGPIPE, -SIGPIPE},  {"SIGSEGV", SIGSEGV, -SIGSEGV},
+        {"SIGBUS", SIGBUS, -SIGBUS},     {"SIGFPE", SIGFPE, -SIGFPE},
+        {"SIGILL", SIGILL, -SIGILL},     {"SIGABRT", SIGABRT, -SIGABRT},
+        {"SIGXCPU", SIGXCPU, -SIGXCPU},  {"SIGXFSZ from another process", SIGXFSZ, -SIGXFSZ},
+        {"SIGALRM", SIGALRM, -SIGALRM},  {"SIGUSR1", SIGUSR1, -SIGUSR1},
+        {"SIGUSR2", SIGUSR2, -SIGUSR2},  {"SIGVTALRM", SIGVTALRM, -SIGVTALRM},
+        {"SIGPROF", SIGPROF, -SIGPROF},  {"SIGSYS", SIGSYS, -SIGSYS},
+        {"SIGTRAP", SIGTRAP, -SIGTRAP},  {"SIGPWR", SIGPWR, -SIGPWR},
+        {"SIGSTKFLT", SIGSTKFLT, -SIGSTKFLT}, {"SIGRTMIN", SIGRTMIN, -SIGRTMIN},
+        {"SIGRTMAX", SIGRTMAX, -SIGRTMAX},
     };
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
@@ -232,13 +265,10 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
         ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
         ASSERT_TRUE(t.alternate_screen());
         ASSERT_TRUE(t.application_keypad());
-        switch (e.how) {
-        case way::ctrl_x: t.unichar('x', VTERM_MOD_CTRL); break;
-        case way::ctrl_c: t.unichar('c', VTERM_MOD_CTRL); break;
-        case way::sigterm: t.signal_program(SIGTERM); break;
-        case way::sighup: t.signal_program(SIGHUP); break;
-        case way::sigsegv: t.signal_program(SIGSEGV); break;
-        }
+        if (e.signal != 0)
+            t.signal_program(e.signal);
+        else
+            t.unichar(e.status == 0 ? 'x' : 'c', VTERM_MOD_CTRL);
         ASSERT_TRUE(t.wait_exit());
         if (e.status >= 0)
             EXPECT_EQ(t.exit_status(), e.status);
@@ -246,6 +276,65 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
             EXPECT_EQ(t.term_signal(), -e.status);
         expect_terminal_as_found(t);
     }
+}
+
+// Keys that raise signals once the normal modes are back (Ctrl-Z, Ctrl-\),
+// pressed again and again while the program ends: the end is one step.
+// (The terminal keeps its output on these keys, which it would otherwise
+// throw away unread, the program's last bytes with it.)
+TEST(Exit, StopAndQuitKeysDuringTheWayOutChangeNothing) {
+    for (const char* key : {"\x1A", "\x1C"}) {
+        for (int run = 0; run < 15; ++run) {
+            SCOPED_TRACE(std::string(key[0] == 0x1A ? "Ctrl-Z" : "Ctrl-\\") + " run " + std::to_string(run));
+            pty_options o = sized(30, 10);
+            o.keep_output_on_signal_keys = true;
+            pty_terminal t(KEYECHO, o);
+            ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+            t.unichar('x', VTERM_MOD_CTRL);
+            for (int i = 0; i < 400 && t.running(); ++i) {
+                t.send(key);
+                ::usleep(100);
+                if (i % 20 == 0) t.wait_for([] { return false; }, 1);
+            }
+            ASSERT_TRUE(t.wait_exit());
+            EXPECT_EQ(t.exit_status(), 0);
+            expect_terminal_as_found(t);
+        }
+    }
+}
+
+// A stop gives the terminal back, and running again takes it again: its
+// modes, its own screen drawn again, the hidden cursor and the keypad mode.
+TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
+    pty_terminal t(KEYECHO, sized(30, 10));
+    ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+    const auto taken = [&] {
+        return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() &&
+               t.row(1) == "┌─┐ keys ÷₧÷ƒ" && t.row(2) == "30x10 at 1,2";
+    };
+
+    // Ctrl-Z's signal. No shell controls the test's process group, so the
+    // kernel refuses the stop itself and the program goes on at once.
+    const std::size_t before = t.raw_terminal_output().size();
+    t.signal_program(SIGTSTP);
+    EXPECT_TRUE(t.wait_for([&] { return t.raw_terminal_output().find("\x1B[?1049l", before) != std::string::npos; }))
+        << "the terminal was not given back";
+    EXPECT_TRUE(t.wait_for(taken)) << t.screen_text();
+
+    // A stop that no handler sees, while the shell sets the terminal back.
+    t.signal_program(SIGSTOP);
+    ASSERT_TRUE(t.wait_for([&] { return t.stopped(); }));
+    t.set_modes(t.original_modes());
+    t.feed_terminal("\x1B[?1049l\x1B[?25h\x1B[?1l\x1B>");
+    ASSERT_FALSE(t.application_keypad());
+    t.signal_program(SIGCONT);
+    EXPECT_TRUE(t.wait_for(taken)) << t.screen_text();
+    t.key(VTERM_KEY_KP_7);  // one key, no line end: the modes for single keys are back
+    EXPECT_TRUE(t.wait_for_row(3, "[1]=4737")) << t.screen_text();
+    t.unichar('x', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+    expect_terminal_as_found(t);
 }
 
 TEST(Exit, TheLastScreenStaysVisibleAfterANormalEnd) {

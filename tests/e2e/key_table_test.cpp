@@ -227,7 +227,7 @@ TEST_P(KeyTable, EveryKeyGivesItsBiosCode) {
     EXPECT_EQ(t.exit_status(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::Values("xterm-256color", "tmux-256color", "screen"),
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::Values("xterm-256color", "tmux-256color", "screen", "vt100", "vt220", "linux"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& ch : name)

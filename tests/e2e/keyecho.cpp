@@ -18,6 +18,9 @@ void print(const char* text) { dos::console_write(dos::stream::out, text, std::s
 
 }  // namespace
 
+// Every program on the host backend says what it is to --help.
+extern const program_about about_program = {"keyecho", "Usage: keyecho (a test program)\n"};
+
 int program_main(int argc, char** argv) {
     bool cursor = false;
     bool busy = false;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -42,6 +44,12 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (options.keep_output_on_signal_keys) {
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        modes.c_lflag |= NOFLSH;
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
     tcgetattr(slave_, &original_modes_);
 
     vt_ = vterm_new(rows_, columns_);
@@ -72,9 +80,16 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
         dup2(options.stdin_from_pipe ? in_pipe[0] : slave_, 0);
         dup2(options.stdout_to_pipe ? out_pipe[1] : slave_, 1);
         dup2(options.stderr_to_pipe ? err_pipe[1] : slave_, 2);
+        if (options.stdin_closed) close(0);
         signal(SIGPIPE, SIG_DFL);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // signal tests must not leave core files
+        if (options.file_size_limit > 0) {
+            const rlimit size{options.file_size_limit, options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0)) _exit(126);
+        if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) _exit(126);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -319,6 +334,22 @@ termios pty_terminal::modes() const {
     termios t{};
     tcgetattr(slave_, &t);
     return t;
+}
+
+void pty_terminal::set_modes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
+
+void pty_terminal::feed_terminal(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+bool pty_terminal::stopped() const {
+    if (ended_) return false;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512] = {};
+    const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const char* close = std::strrchr(line, ')');
+    return n > 0 && close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
 }
 
 int pty_terminal::file_flags() const { return fcntl(slave_, F_GETFL); }

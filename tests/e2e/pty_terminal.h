@@ -29,6 +29,16 @@ struct pty_options {
     // Standard output / error captured through pipes instead of the terminal.
     bool stdout_to_pipe = false;
     bool stderr_to_pipe = false;
+    // The terminal keeps its output when a key raises a signal (NOFLSH), so
+    // that what the program wrote just before is still seen.
+    bool keep_output_on_signal_keys = false;
+    // Standard input closed, as by a shell's "<&-".
+    bool stdin_closed = false;
+    // The largest file the program may write, in bytes, as "ulimit -f" sets it (0: no limit).
+    unsigned long file_size_limit = 0;
+    // When not negative, the program runs as this user and group (the test must run as root).
+    int uid = -1;
+    int gid = -1;
 };
 
 // Options for a terminal of the given size, everything else as default.
@@ -88,6 +98,12 @@ public:
 
     // ---- The terminal device, as the program left it ----
     termios modes() const;
+    // Sets the device's modes and feeds the terminal bytes, as a shell does
+    // that takes the terminal back while the program is stopped.
+    void set_modes(const termios& modes);
+    void feed_terminal(std::string_view bytes);
+    // True when the program is stopped (by a signal, not ended).
+    bool stopped() const;
     const termios& original_modes() const { return original_modes_; }
     int file_flags() const;  // of the file description the program shares
     int owner() const;       // F_GETOWN of it

@@ -151,6 +151,55 @@ TEST_F(file_handles, a_replacement_takes_the_place_of_the_original_only_when_com
     EXPECT_EQ(dos::file_close(plain), 0);
 }
 
+// Only regular files are files: a FIFO with no writer or a device would
+// make a read wait forever, so neither is opened, at once and in any mode.
+TEST_F(file_handles, only_regular_files_are_opened) {
+    ASSERT_EQ(::mkfifo(tree.path("pipe.dat").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("/dev/null", tree.path("device.dat").c_str()), 0);
+    for (const char* path : {"C:\\PIPE.DAT", "C:\\DEVICE.DAT"}) {
+        for (const dos::open_mode mode :
+             {dos::open_mode::read_only, dos::open_mode::read_write, dos::open_mode::read_write_truncate}) {
+            EXPECT_EQ(dos::file_open(path, mode), -1) << path;
+            EXPECT_STREQ(dos::error_message(dos::error_code()), "Not a regular file") << path;
+        }
+        EXPECT_EQ(dos::file_create_replacement(path), -1) << path;
+        EXPECT_STREQ(dos::error_message(dos::error_code()), "Not a regular file") << path;
+    }
+}
+
+// A file with other names is rewritten in place: every name sees the new
+// bytes after a commit and the old ones after an abandon, whatever the
+// lengths.
+TEST_F(file_handles, a_hard_linked_file_is_replaced_in_place) {
+    struct stat before {};
+    for (const char* contents : {"new", "a longer replacement"}) {
+        SCOPED_TRACE(contents);
+        tree.write("texts.dat", "original bytes", 0640);
+        ::unlink(tree.path("other.dat").c_str());
+        ASSERT_EQ(::link(tree.path("texts.dat").c_str(), tree.path("other.dat").c_str()), 0);
+        ::stat(tree.path("texts.dat").c_str(), &before);
+
+        const int a = dos::file_create_replacement("C:\\TEXTS.DAT");
+        ASSERT_GE(a, 5);
+        EXPECT_EQ(dos::file_write(a, "xxxxxxxxxxxxxxxxxxxxxxxxx", 25), 25);
+        EXPECT_EQ(dos::file_abandon_replacement(a), 0);
+        EXPECT_EQ(tree.read("texts.dat"), "original bytes");
+        EXPECT_EQ(tree.read("other.dat"), "original bytes");
+
+        const int c = dos::file_create_replacement("C:\\TEXTS.DAT");
+        const auto length = static_cast<std::uint32_t>(std::strlen(contents));
+        EXPECT_EQ(dos::file_write(c, contents, length), static_cast<std::int32_t>(length));
+        EXPECT_EQ(dos::file_commit_replacement(c), 0);
+        EXPECT_EQ(tree.read("texts.dat"), contents);
+        EXPECT_EQ(tree.read("other.dat"), contents);
+        struct stat after {};
+        ::stat(tree.path("texts.dat").c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(tree.entry_count(), 2u);
+    }
+}
+
 TEST(error_messages, are_the_systems_own) {
     EXPECT_STREQ(dos::error_message(ENOENT), std::strerror(ENOENT));
     EXPECT_STREQ(dos::error_message(ENOSPC), std::strerror(ENOSPC));

@@ -2,6 +2,7 @@
 // and the ways a command ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -101,18 +102,66 @@ TEST_F(run_command, uses_the_interpreter_that_comspec_names) {
 }
 
 TEST_F(run_command, ctrl_c_stops_the_command) {
-    console_stub::keys = {0x1E61, 0x2E03};  // a stray "a" is dropped, Ctrl+C interrupts
+    console_stub::keys = {0x2E03};
     console_stub::after = "start";
+    console_stub::after_ms = 300;  // once the sleep surely runs
     EXPECT_EQ(dos::run_command("echo start; sleep 20; echo never"), 128 + SIGINT);
-    EXPECT_EQ(console_stub::out, "start\n");
+    EXPECT_EQ(console_stub::out, "start\n^C\n");  // its terminal's echo, and the line ended for the next prompt
+}
+
+TEST_F(run_command, a_command_that_ignores_ctrl_c_ends_at_the_second) {
+    console_stub::keys = {0x2E03, 0x2E03};
+    console_stub::after = "start";
+    console_stub::after_ms = 300;
+    EXPECT_EQ(dos::run_command("trap '' INT; echo start; sleep 20"), 128 + SIGKILL);
+}
+
+TEST_F(run_command, the_command_reads_what_the_user_types_on_a_terminal_of_its_own) {
+    // Typed keys are echoed by the command's terminal; Backspace erases.
+    console_stub::keys = {0x2D78, 0x1579, 0x1F73, 0x0E08, 0x2C7A, 0x1C0D};  // x y s Backspace z Enter
+    console_stub::after = "ask";
+    EXPECT_EQ(dos::run_command("echo ask; read a; echo \"got $a\"; [ -t 0 ] && [ -t 1 ] && echo tty; "
+                               "stty size; echo \"$TERM\""),
+              0);
+    EXPECT_EQ(console_stub::out, "ask\nxys\b \bz\ngot xyz\ntty\n12 40\ndumb\n");
+    EXPECT_EQ(console_stub::screen.row_bytes(2), "xyz");
+}
+
+TEST_F(run_command, ends_a_last_line_without_line_end_and_keeps_binary_bytes_off_the_terminal) {
+    console_stub::screen.go_to(1, 3);
+    EXPECT_EQ(dos::run_command("printf 'no end\\033[2J\\001\\377'"), 0);
+    EXPECT_EQ(console_stub::out, "no end\x1b[2J\x01?\n");  // bytes for the screen model, never raw to a terminal
+    EXPECT_EQ(console_stub::screen.cursor_row, 4);
+    EXPECT_EQ(console_stub::screen.cursor_column, 1);
+}
+
+TEST_F(run_command, much_output_comes_through_whole) {
+    EXPECT_EQ(dos::run_command("seq 100000"), 0);
+    EXPECT_EQ(console_stub::out.size(), 588895u);
+    EXPECT_EQ(console_stub::screen.row_bytes(11), "100000");
+}
+
+TEST_F(run_command, a_change_of_directory_stays_as_on_dos) {
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    host_tree tree;
+    tree.write("sub/x", "");
+    const std::string line = "cd '" + tree.path("sub") + "' && echo $1; exit 4";
+    EXPECT_EQ(dos::run_command(line.c_str()), 4);
+    EXPECT_EQ(console_stub::out, "\n");  // the line sees no arguments of the shell's own
+    char now[4096];
+    ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), tree.path("sub"));
+    EXPECT_EQ(dos::run_command("cd /nonexistent-dir; true"), 0);
+    ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), tree.path("sub"));
+    ASSERT_EQ(::chdir(before), 0);
 }
 
 TEST_F(run_command, a_program_left_in_the_background_does_not_hold_the_console) {
-    EXPECT_EQ(dos::run_command("sleep 20 & echo $!"), 0);
-    const pid_t background = static_cast<pid_t>(std::atol(console_stub::out.c_str()));
-    ASSERT_GT(background, 0);
-    EXPECT_EQ(::kill(background, 0), 0);  // still running: it was not waited for
-    ::kill(background, SIGKILL);
+    // It is hung up with the command's terminal when the interpreter ends.
+    EXPECT_EQ(dos::run_command("sleep 20 & echo started"), 0);
+    EXPECT_EQ(console_stub::out, "started\n");
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ extern dos::screen_model screen;
 extern std::string out, err;
 // The text written so far, as it stood at each flush.
 extern std::vector<std::string> at_flush;
-// Keys that become waiting once `after` has appeared in the output.
+// Keys that become waiting once `after` has appeared in the output, and
+// `after_ms` milliseconds more have passed.
 extern std::vector<dos::key_code> keys;
 extern std::string after;
+extern int after_ms;
 
 void reset();
 

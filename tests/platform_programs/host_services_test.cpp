@@ -10,6 +10,7 @@
 #include "platform/common/emulated_hardware.h"
 #include "platform/dos.h"
 #include "tests/platform_files/host_tree.h"
+#include "tests/platform_programs/console_stub.h"
 
 namespace {
 
@@ -51,12 +52,16 @@ TEST(host_clock, reads_the_local_date_and_time) {
 
 TEST(host_hardware, emulated_when_forced) {
     ::setenv("KAVRIL_EMULATE_HARDWARE", "1", 1);  // before the first access: never the real devices
-    dos::port_out(0x0378, 0x42);
-    EXPECT_EQ(dos::port_in(0x0378), 0x42);
-    EXPECT_EQ(dos::emulated::port_in(0x0378), 0x42);
+    dos::port_out(0x0021, 0x42);
+    EXPECT_EQ(dos::port_in(0x0021), 0x42);
+    EXPECT_EQ(dos::emulated::port_in(0x0021), 0x42);
     dos::poke_byte(0xFFFF, 0x0010, 0x99);
     EXPECT_EQ(dos::peek_byte(0x0000, 0x0000), 0x99);
-    EXPECT_EQ(dos::peek_byte(0x0040, 0x004A), 80);
+    // Live on the console's screen: its columns, and a character poked into video memory.
+    console_stub::reset();
+    EXPECT_EQ(dos::peek_byte(0x0040, 0x004A), 40);
+    dos::poke_byte(0xB800, 0x0000, 'Z');
+    EXPECT_EQ(console_stub::screen.row_bytes(1), "Z");
 }
 
 TEST(host_random, stays_below_the_limit) {

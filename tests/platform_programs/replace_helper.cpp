@@ -6,6 +6,7 @@
 
 #include "platform/common/drives.h"
 #include "platform/dos.h"
+#include "platform/host/hand_over.h"
 #include "platform/host/terminal.h"
 
 namespace {
@@ -16,6 +17,8 @@ namespace dos::host {
 void terminal_suspend() { say("suspend\n"); }
 void terminal_resume() { say("resume\n"); }
 bool terminal_is_plain() { return true; }
+bool hand_over_terminal(const std::string&) { return false; }  // terminals are not handed over here
+void take_back_terminal() {}
 }  // namespace dos::host
 
 int main(int argc, char** argv) {

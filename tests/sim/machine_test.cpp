@@ -72,9 +72,9 @@ TEST(sim_machine, clock_memory_limit_ports_and_memory_are_its_own) {
         void* fits = dos::zalloc(600);
         void* too_much = dos::zalloc(600);
         const bool memory_ok = fits != nullptr && too_much == nullptr && dos::free_memory() == 400;
-        dos::port_out(0x378, 0x5A);
+        dos::port_out(0x21, 0x5A);
         dos::poke_byte(0xFFFF, 0x0010, 0x77);  // wraps to linear address 0
-        const bool machine_ok = dos::port_in(0x378) == 0x5A && dos::peek_byte(0, 0) == 0x77;
+        const bool machine_ok = dos::port_in(0x21) == 0x5A && dos::peek_byte(0, 0) == 0x77;
         const bool clock_ok = t.hour == 9 && t.minute == 15 && t.second == 31 && t.hundredths == 10;
         return (memory_ok ? 1 : 0) + (machine_ok ? 2 : 0) + (clock_ok ? 4 : 0);
     });
@@ -101,6 +101,38 @@ TEST(sim_machine, idle_time_before_a_key_passes_on_the_clock) {
     });
     EXPECT_EQ(run.how, sim::ending::out_of_keys);
     EXPECT_EQ(run.time.hundredths, 25);
+}
+
+TEST(sim_machine, scripted_random_values_come_in_turn_and_start_over) {
+    sim::temp_dir drive;
+    sim::machine m = on(drive);
+    m.random_values = {5, 32767, -1};
+    const auto run = sim::run(m, [](int, char**) {
+        dos::randomize();
+        const int a = dos::random_below(32768), b = dos::random_below(3), c = dos::random_below(10);
+        const int again = dos::random_below(32768);
+        return a == 5 && b == 1 && c == 9 && again == 5 ? 3 : 4;
+    });
+    EXPECT_EQ(run.status, 3);
+}
+
+TEST(sim_machine, endless_delays_after_the_last_key_end_the_run) {
+    sim::temp_dir drive;
+    sim::machine m = on(drive);
+    m.keys = {0x1E61};
+    // Polling for a key that never comes, with a pause or without one.
+    const sim::entry_point loops[] = {
+        [](int, char**) -> int {
+            dos::wait_key();
+            while (!dos::key_waiting()) dos::delay_ms(250);
+            return 9;
+        },
+        [](int, char**) -> int {
+            dos::wait_key();
+            while (!dos::key_waiting()) dos::delay_ms(0);
+            return 9;
+        }};
+    for (const sim::entry_point loop : loops) EXPECT_EQ(sim::run(m, loop).how, sim::ending::out_of_keys);
 }
 
 TEST(sim_machine, each_run_starts_afresh) {

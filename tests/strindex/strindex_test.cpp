@@ -1,5 +1,7 @@
 // strindex on real files through the simulated machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -205,26 +207,94 @@ TEST(strindex_final_key, esc_ends_with_status_1_after_a_correct_rewrite) {
     EXPECT_EQ(r.run.screen_text(), std::string(7, '\n'));
 }
 
-TEST(strindex_write_failure, the_original_stays_and_the_self_test_reads_it) {
-    const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = 0; });
-    ASSERT_EQ(r.run.how, sim::ending::exited);
-    EXPECT_EQ(r.run.status, 1);
-    EXPECT_EQ(r.file, example_source);
-    EXPECT_EQ(occurrences(r.run.out, "\nError append"), 4u);
-    // The header words of the raw source as it still stands: "-~" and "20".
-    EXPECT_NE(r.run.out.find("\nMaxsize of a string: 12338\nSize of textinfo: 32301\n"), std::string::npos);
-    EXPECT_EQ(occurrences(r.run.out, " bytes allocated, maxsize=   2"), 2u);
+// A failed rewrite leaves the file as it was, says so, and ends with status
+// 1 after a key, with no self-test and no listing.
+const std::string not_rewritten = "\nERROR: the file was not rewritten, it is left as it was";
+
+TEST(strindex_write_failure, a_full_disk_is_a_failed_rewrite_and_the_file_stays_as_it_was) {
+    struct fill_case {
+        long long budget;
+        std::string reports;  // what the writes report, up to the failure message
+    };
+    const fill_case cases[] = {
+        {0, "\nError append\nError append\nError append\nError append" + not_rewritten},
+        {10, "\nsize of text info written !, 2 bytes written, size=12"
+             "\nMax size of a string written !, 2 bytes written, max size=2"
+             "\nError append\nError append" + not_rewritten},
+    };
+    static long long budget = 0;
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        budget = c.budget;
+        const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = budget; });
+        ASSERT_EQ(r.run.how, sim::ending::exited);
+        EXPECT_EQ(r.run.status, 1);
+        EXPECT_EQ(r.run.keys_left, 0u);  // the key after the message
+        EXPECT_EQ(r.file, example_source);
+        const std::string tail = "\nText info ready !" + c.reports;
+        ASSERT_GE(r.run.out.size(), tail.size());
+        EXPECT_EQ(r.run.out.substr(r.run.out.size() - tail.size()), tail);
+        EXPECT_EQ(r.run.err, "ERROR writing file: No space left on device\n");
+    }
 }
 
-TEST(strindex_write_failure, writes_after_the_disk_fills_fail_and_the_rewrite_is_abandoned) {
-    const auto r = run_strindex(example_source, sim::keys({ENTER}), [](sim::machine& m) { m.write_budget = 10; });
-    ASSERT_EQ(r.run.how, sim::ending::exited);
-    EXPECT_EQ(r.run.status, 1);
-    EXPECT_EQ(r.file, example_source);
-    EXPECT_NE(r.run.out.find("\nsize of text info written !, 2 bytes written, size=12"
-                             "\nMax size of a string written !, 2 bytes written, max size=2"
-                             "\nError append\nError append\n\nTesting"),
-              std::string::npos);
+// What the file is stays: its owner and group (rewritten by root), and its
+// inode with every other name of it (a hard link), also when a write fails
+// half-way through a rewrite in place.
+struct kept_case {
+    const char* name;
+    bool other_owner;  // only as root
+    bool linked;
+    long long write_budget;
+    std::string expected;
+};
+
+TEST(strindex_file_identity, owner_group_and_links_are_kept) {
+    const kept_case cases[] = {
+        {"file of another owner", true, false, -1, example_prepared},
+        {"hard link", false, true, -1, example_prepared},
+        {"hard link of another owner", true, true, -1, example_prepared},
+        {"write failing in place", false, true, 10, example_source},
+    };
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other_owner && ::geteuid() != 0) continue;  // needs root
+        sim::temp_dir drive;
+        const std::string file = drive.file("KAVRIL/K_TEXT.DAT");
+        const std::string other = drive.file("OTHER.LNK");
+        drive.write("KAVRIL/K_TEXT.DAT", example_source);
+        if (c.linked) std::filesystem::create_hard_link(file, other);
+        if (c.other_owner) {  // writable by all, or root would take it for read-only
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        }
+        struct stat before {};
+        ::stat(file.c_str(), &before);
+        sim::machine m;
+        m.drive_c = drive.path;
+        m.program_path = "C:\\KAVRIL\\STRINDEX.EXE";
+        m.keys = sim::keys({ENTER});
+        m.write_budget = c.write_budget;
+        const auto run = sim::run(m, entry_point, {"K_TEXT.DAT"});
+        ASSERT_EQ(run.how, sim::ending::exited);
+        EXPECT_EQ(run.status, c.expected == example_source ? 1 : 0);
+        EXPECT_EQ(drive.read("KAVRIL/K_TEXT.DAT"), c.expected);
+        if (c.linked) {
+            EXPECT_EQ(drive.read("OTHER.LNK"), c.expected);
+        }
+        struct stat after {};
+        ::stat(file.c_str(), &after);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.linked) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(drive.file("KAVRIL"))) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << "something left beside the file";
+    }
 }
 
 TEST(strindex_prompt, a_read_only_file_is_reported_and_asked_for_again) {

@@ -144,6 +144,34 @@ TEST(reader_missing, prompt_shows_the_name_and_a_typed_path_is_used_unchanged) {
     EXPECT_EQ(run.row(2), "K_TEXT.DAT missing");
 }
 
+// The figure counts what is free after launchpath's 11 bytes ("C:\KAVRIL\").
+TEST(reader_missing, free_memory_figure_reads_true_at_every_size) {
+    constexpr std::uint64_t mib = 1024 * 1024, gib = 1024 * mib, launchpath = 11;
+    const struct {
+        std::uint64_t limit;
+        const char* row;
+    } cases[] = {
+        {launchpath, "0 free"},
+        {600 * 1024, "614389 free"},
+        {mib + launchpath - 1, "1048575 free"},
+        {mib + launchpath, "1 MiB free"},
+        {3 * mib + 400 * 1024 + launchpath, "3 MiB free"},
+        {gib - 1, "1.0 GiB free"},
+        {6 * gib, "6.0 GiB free"},  // past 32 bits
+        {5 * gib + gib / 2 + launchpath, "5.5 GiB free"},
+        {3000 * gib, "3000.0 GiB free"},
+    };
+    for (const auto& c : cases) {
+        sim::temp_dir drive;
+        auto m = machine_with(drive);
+        m.memory_limit = c.limit;
+        m.keys = sim::keys({ESC});
+        const auto run = sim::run(m, reader_entry, {"K_TEXT.DAT"});
+        EXPECT_EQ(run.status, 1) << c.row;
+        EXPECT_EQ(run.out, std::string(c.row) + "\nK_TEXT.DAT missing\npath?:") << c.limit;
+    }
+}
+
 TEST(reader_missing, cancel_clears_the_screen_and_ends_with_status_1) {
     sim::temp_dir drive;
     auto m = machine_with(drive);

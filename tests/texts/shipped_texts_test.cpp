@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "run_tool.h"
 #include "textres/layout.h"
 #include "textres/print_text.h"
+#include "textres/reader.h"
 
 namespace {
 
@@ -197,6 +200,55 @@ TEST_F(ShippedTexts, LinesFitTheScreenWhereTheyArePrinted) {
             if (column == 0 || (format && conversions(lines[i], kinds) != 0)) continue;
             EXPECT_LE(column - 1 + cells(lines[i], format), use.width)
                 << "text " << n << ", line " << i << ": \"" << lines[i] << "\"";
+        }
+    }
+}
+
+// Draws reference page argv[1] the way the pages reader does.
+int draw_page(int, char** argv) {
+    opentxt(argv[0], "K_TEXT.DAT");
+    dos::clear_screen();
+    textres::print_text(static_cast<std::uint16_t>(std::atoi(argv[1])));
+    return 0;
+}
+
+TEST_F(ShippedTexts, ReferencePagesEachFillOneCalculatorScreen) {
+    namespace fs = std::filesystem;
+    sim::temp_dir drive;
+    fs::create_directories(drive.file("KAVRIL"));
+    fs::copy_file(KTEXT_PATH, drive.file("KAVRIL/K_TEXT.DAT"));
+    sim::machine m;
+    m.drive_c = drive.path;
+    std::set<std::string_view> seen;
+    for (std::uint16_t n = 203; n <= 250; ++n) {
+        const text_use& use = text_use_of(n);
+        EXPECT_EQ(use.kind, text_kind::format) << "page " << n;
+        EXPECT_EQ(use.count, 0) << "page " << n;
+        EXPECT_EQ(use.column, 1) << "page " << n;
+        EXPECT_EQ(use.line_ends, 7) << "page " << n;
+
+        const std::string_view page = text(n);
+        ASSERT_FALSE(page.empty()) << "page " << n;
+        EXPECT_TRUE(seen.insert(page).second) << "page " << n << " repeats an earlier one";
+        EXPECT_NE(page.back(), '\n') << "page " << n << " ends with a line end";
+        // Glyphs only: no control byte but the line end, and not the bytes
+        // that the calculator takes as the first of a two-byte character.
+        for (const char c : page) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F && byte != 0xF6 && byte != 0xF7 && byte != 0xFF))
+                << "page " << n << " holds byte " << int{byte};
+        }
+
+        // On the screen: nothing scrolls, and every row shows its line.
+        const sim::outcome run = sim::run(m, draw_page, {std::to_string(n)});
+        ASSERT_EQ(run.how, sim::ending::exited) << "page " << n;
+        EXPECT_EQ(run.screen.scrolls, 0u) << "page " << n;
+        const std::vector<std::string_view> lines = split(page, '\n');
+        for (std::size_t i = 0; i < lines.size() && i < 8; ++i) {
+            std::string expected(lines[i]);
+            for (std::size_t at = 0; (at = expected.find("%%", at)) != std::string::npos; ++at) expected.erase(at, 1);
+            expected.erase(expected.find_last_not_of(' ') + 1);
+            EXPECT_EQ(run.row(static_cast<int>(i) + 1), expected) << "page " << n << ", row " << i + 1;
         }
     }
 }

@@ -1,0 +1,138 @@
+// explorer scanning a drive whose directory holds many files with long
+// host names (so that each gets an 8.3 alias) and listing them, beside
+// `find DIR -maxdepth 1 -iname PATTERN` on the same directory, in one run.
+// Both are whole program runs: explorer reads one Esc from a pipe after its
+// list is shown; find's output goes to a pipe that is counted.
+//
+// Prints figures only; it never passes or fails on time.
+//
+//   explorer_scan_bench [files [runs]]   (default 100000 files, 5 runs)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+struct run_result {
+    double ms = 0;
+    long max_rss_kib = 0;
+    int status = -1;
+    std::string output;
+};
+
+// Runs argv with `input` on standard input, standard output captured.
+run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& input) {
+    run_result r;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return r;
+    const double start = now_ms();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) r.output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    r.ms = now_ms() - start;
+    r.max_rss_kib = usage.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool make_files(const std::string& dir, int count) {
+    if (mkdir(dir.c_str(), 0755) != 0) return false;
+    char name[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "%s/a program with a rather long name, number %06d.exe", dir.c_str(), i);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return false;
+        close(fd);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/explorer-scan-XXXXXX";
+    if (mkdtemp(base.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::printf("explorer's scan of one directory, pattern *.exe, %d runs each (median)\n\n", runs);
+    std::printf("%9s  %12s  %12s  %7s  %14s\n", "files", "explorer ms", "find ms", "ratio", "explorer RSS");
+    std::vector<int> sizes;
+    for (int n : {files / 4, files / 2, files})
+        if (n > 0 && (sizes.empty() || sizes.back() != n)) sizes.push_back(n);
+    int failures = 0;
+    for (int n : sizes) {
+        const std::string dir = base + "/d" + std::to_string(n);
+        if (!make_files(dir, n)) {
+            std::perror(dir.c_str());
+            failures = 1;
+            break;
+        }
+        std::vector<double> ours, theirs;
+        long rss = 0;
+        std::size_t found_lines = 0;
+        bool listed = true;
+        for (int r = 0; r < runs; ++r) {
+            // No return path: after the list, Esc ends explorer (status 1).
+            const run_result e = run({EXPLORER_PROGRAM, "", "DD"}, {"KAVRIL_DRIVE_D=" + dir}, "\x1b");
+            listed = listed && e.status == 1 && e.output.find("A  D:\\APROGR~1.EXE") != std::string::npos;
+            ours.push_back(e.ms);
+            rss = std::max(rss, e.max_rss_kib);
+            const run_result f = run({"find", dir, "-maxdepth", "1", "-iname", "*.exe"}, {}, "");
+            found_lines = static_cast<std::size_t>(std::count(f.output.begin(), f.output.end(), '\n'));
+            theirs.push_back(f.ms);
+        }
+        const double o = median(ours);
+        const double t = median(theirs);
+        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB%s\n", n, o, t, o / t, rss,
+                    listed && found_lines == static_cast<std::size_t>(n) ? "" : "  (unexpected output)");
+        if (!listed) failures = 1;
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    rmdir(base.c_str());
+    return failures;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the factorization benchmark optimised and runs it once. The system's
+# factor command (coreutils) is installed first when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if ! command -v factor >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq coreutils
+fi
+dir=build/bench-release
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKAVRIL_TESTS=ON >/dev/null
+cmake --build "$dir" -j"${JOBS:-6}" --target factorize_bench factorize_bench_portable >/dev/null
+echo "== 64 x 64-bit products by the compiler's 128-bit type"
+"$dir/bin/factorize_bench" "$@"
+echo
+echo "== 64 x 64-bit products from 32-bit halves (the portable path)"
+"$dir/bin/factorize_bench_portable" "$@"

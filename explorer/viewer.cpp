@@ -1,0 +1,83 @@
+// explorer's file viewer: 147-byte pages (seven rows of the calculator's
+// screen) shown as characters, with the position on the status line.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "console/flags.h"
+#include "console/input.h"
+#include "console/keys.h"
+#include "console/output.h"
+#include "explorer/explorer.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int page_size = 147;
+// The furthest a 32-bit file position reaches.
+constexpr double last_position = 4294967295.0;
+
+// The character shown for each byte: the byte itself, except the control
+// bytes that would act on the screen and the calculator's two-byte lead-ins,
+// shown as ".", and a carriage return, shown as the character 0xD9.
+std::array<char, 256> make_newASCII() {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    for (int b : {0x00, 0x07, 0x08, 0x09, 0x0A, 0x1A, 0xF6, 0xF7, 0xFF}) table[static_cast<std::size_t>(b)] = '.';
+    table[0x0D] = static_cast<char>(0xD9);
+    return table;
+}
+
+// Reads the page at `offset` into `filecontent`. A position before the
+// start or beyond what a 32-bit position reaches holds nothing to read, so
+// the page keeps its bytes, as beyond the end of the file.
+void read_page(int handle, double offset, char* filecontent) {
+    if (offset < 0 || offset > last_position) return;
+    const bool failed = dos::file_seek(handle, static_cast<std::uint32_t>(offset)) != 0 ||
+                        dos::file_read(handle, filecontent, page_size) < 0;
+    if (failed) put_text("\nError while reading");
+}
+
+}  // namespace
+
+void view_file(const char* execpath, std::uint32_t size) {
+    const std::array<char, 256> newASCII = make_newASCII();
+    const double S = size;
+    char filecontent[page_size + 1];
+    std::memset(filecontent, 0, sizeof filecontent);
+    double offset = 0;
+    dos::clear_screen();
+    const int handle = dos::file_open(execpath, dos::open_mode::read_only);
+    dos::go_to(1, 1);
+    // Leaving is a state of its own: S - 147 is -1 for a file of 146 bytes.
+    bool leave = false;
+    while (!leave) {
+        read_page(handle, offset, filecontent);
+        dos::go_to(1, 8);
+        print("%5g (%3d) F2: go", offset + page_size, static_cast<unsigned char>(filecontent[page_size - 1]));
+        for (int i = 0; i < page_size; ++i)
+            filecontent[i] = newASCII[static_cast<unsigned char>(filecontent[i])];
+        filecontent[page_size] = 0;
+        dos::go_to(1, 1);
+        put_bytes(filecontent, page_size);
+
+        const dos::key_code key = anykey();
+        if (key == keys::UP) {
+            offset = offset - page_size > 0 ? offset - page_size : 0;
+        } else if (key == keys::DOWN) {
+            offset = offset + page_size < S - page_size ? offset + page_size : S - page_size;
+        } else if (key == keys::LEFT) {
+            if (offset > 0) offset -= 1;
+        } else if (key == keys::RIGHT) {
+            if (offset < S - page_size) offset += 1;
+        } else if (key == keys::F2) {
+            dos::go_to(1, 8);
+            dos::clear_to_end_of_line();
+            put_text("Value:");
+            offset = static_cast<double>(number(S - page_size, 10));
+        } else if (keys::is_cancel(key)) {
+            leave = true;
+        }
+    }
+    if (handle >= 0) dos::file_close(handle);
+}

@@ -1,0 +1,88 @@
+// Multiplication modulo an odd 64-bit n in Montgomery form (R = 2^64).
+//
+// The 64 x 64 -> 128-bit products are built from 32-bit halves, so the
+// code needs no 128-bit integer type (the 16-bit DOS build has none);
+// where the compiler has one, `wide_product` uses it instead, and the tests
+// hold both forms against each other.
+#pragma once
+
+#include <cstdint>
+
+namespace montgomery {
+
+using u64 = std::uint64_t;
+
+struct u128 {
+    u64 high, low;
+};
+
+// The full product from 32-bit halves.
+inline u128 halves_product(u64 a, u64 b) {
+    const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+    const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+inline u128 wide_product(u64 a, u64 b) {
+#if defined(__SIZEOF_INT128__) && !defined(KAVRIL_PORTABLE_PRODUCT)
+    __extension__ typedef unsigned __int128 u128_native;
+    const u128_native p = static_cast<u128_native>(a) * b;
+    return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
+#else
+    return halves_product(a, b);
+#endif
+}
+
+// Arithmetic modulo one odd n > 1; values in Montgomery form are x * R mod n.
+struct modulus {
+    u64 n;
+    u64 inverse;  // n^-1 mod 2^64
+    u64 one;      // R mod n
+    u64 r2;       // R^2 mod n
+};
+
+inline u64 add(const modulus& m, u64 a, u64 b) {
+    const u64 s = a + b;
+    return (s < a || s >= m.n) ? s - m.n : s;
+}
+
+inline u64 sub(const modulus& m, u64 a, u64 b) { return a >= b ? a - b : a - b + m.n; }
+
+// (high:low) / R mod n, for high < n.
+inline u64 reduce(const modulus& m, u64 high, u64 low) {
+    const u64 q = low * m.inverse;
+    const u64 qn_high = wide_product(q, m.n).high;
+    return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+}
+
+inline u64 mul(const modulus& m, u64 a, u64 b) {
+    const u128 p = wide_product(a, b);
+    return reduce(m, p.high, p.low);
+}
+
+inline modulus make(u64 n) {
+    modulus m{n, n, 0, 0};
+    for (int i = 0; i < 5; ++i) m.inverse *= 2 - n * m.inverse;  // Newton: 3 -> 96 good bits
+    m.one = (0 - n) % n;
+    u64 r2 = m.one;
+    for (int i = 0; i < 64; ++i) r2 = add(m, r2, r2);
+    m.r2 = r2;
+    return m;
+}
+
+inline u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
+inline u64 from_form(const modulus& m, u64 x) { return reduce(m, 0, x); }
+
+inline u64 power(const modulus& m, u64 base_form, u64 exponent) {
+    u64 result = m.one;
+    while (exponent != 0) {
+        if (exponent & 1) result = mul(m, result, base_form);
+        base_form = mul(m, base_form, base_form);
+        exponent >>= 1;
+    }
+    return result;
+}
+
+}  // namespace montgomery

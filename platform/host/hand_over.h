@@ -1,0 +1,35 @@
+// Handing the terminal from one of the toolkit's own programs to another
+// (kavril to explorer and back) without giving it back in between: the
+// screen and the key modes stay as they are, so nothing flashes and no key
+// typed meanwhile is echoed or taken by the line editing of a normal
+// terminal. The programs pass on the state the terminal was first found
+// in, so that the last one still restores that.
+#pragma once
+
+#include <string>
+
+#include "platform/host/terminal_signals.h"
+
+namespace dos::host {
+
+// programs.cpp, before replacing the program with `host_path`: when that
+// is kavril or explorer beside the running program, gives the terminal up
+// keeping its screen and records the state for the next program. False
+// when the terminal is to be given back as usual (terminal_suspend).
+bool hand_over_terminal(const std::string& host_path);
+// The replacement failed after hand_over_terminal: the record is dropped
+// (terminal_resume takes the terminal again).
+void take_back_terminal();
+
+// terminal.cpp: gives the terminal up for a program that takes it over as
+// it is. Only what a new program cannot inherit (the input's signal wiring)
+// is put back. Returns the state the terminal was found in, or nullptr when
+// there is no screen to keep (terminal_suspend is the way then).
+const terminal_restore* terminal_suspend_keeping_screen();
+
+// programs.cpp: terminal_start calls this once it has read the terminal's
+// state. When the previous program handed the terminal over, the state it
+// found replaces what was read (the previous program's own modes).
+void adopt_handed_over_terminal(terminal_restore& found);
+
+}  // namespace dos::host

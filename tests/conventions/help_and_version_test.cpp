@@ -1,0 +1,81 @@
+// --help and --version as the only argument, for every installed program:
+// a plain answer on standard output, exit status 0, and the terminal never
+// taken over.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell.h"
+#include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/terminal_checks.h"
+
+namespace {
+
+using conventions::built_programs;
+using conventions::shell_quoted;
+using conventions::run;
+
+std::string installed(const std::string& program) { return std::string(INSTALL_PREFIX) + "/bin/" + program; }
+
+std::string version_line(const std::string& program) {
+    return program == "kavril" ? "kavril " KAVRIL_VERSION : program + " (kavril) " KAVRIL_VERSION;
+}
+
+// The program on a terminal with one argument: what it wrote and how it ended.
+struct answer {
+    int status = -1;
+    std::string text;
+    bool escapes = true;
+};
+
+answer ask(const std::string& program, const std::string& option) {
+    e2e::pty_options o = e2e::sized(80, 25);
+    o.args = {option};
+    e2e::pty_terminal t(installed(program), o);
+    answer a;
+    if (!t.wait_exit()) return a;
+    a.status = t.exit_status();
+    a.text = t.raw_terminal_output();
+    a.escapes = a.text.find('\x1b') != std::string::npos;
+    e2e::expect_terminal_as_found(t);
+    return a;
+}
+
+TEST(help_and_version, every_program_answers_plainly_without_taking_the_terminal) {
+    for (const std::string& program : built_programs()) {
+        for (const char* option : {"--help", "-h"}) {
+            const answer help = ask(program, option);
+            EXPECT_EQ(help.status, 0) << program << " " << option;
+            EXPECT_FALSE(help.escapes) << program << " " << option << ": " << help.text;
+            EXPECT_EQ(help.text.rfind("Usage: " + program + " ", 0), 0u) << help.text;
+            EXPECT_NE(help.text.find("Esc"), std::string::npos) << program << ": the keys that leave";
+            EXPECT_NE(help.text.find("Exit status"), std::string::npos) << program;
+            EXPECT_NE(help.text.find(program + "(1)"), std::string::npos) << program << ": the man page";
+        }
+        const answer version = ask(program, "--version");
+        EXPECT_EQ(version.status, 0) << program;
+        EXPECT_EQ(version.text, version_line(program) + "\r\n");
+    }
+}
+
+TEST(help_and_version, an_answer_that_cannot_be_written_fails) {
+    for (const std::string& program : built_programs()) {
+        const auto full = run(shell_quoted(installed(program)) + " --help >/dev/full");
+        EXPECT_EQ(full.status, 1) << program;
+        EXPECT_EQ(full.output, program + ": write error: No space left on device\n");
+    }
+}
+
+TEST(help_and_version, other_arguments_go_to_the_program) {
+    // Only the whole argument list "--help" is the option: kavril takes
+    // "--help x" as a text file name, which is missing.
+    e2e::pty_options o = e2e::sized(21, 8);
+    o.args = {"--help", "nosplash"};
+    e2e::pty_terminal t(installed("kavril"), o);
+    ASSERT_TRUE(t.wait_for_text("--help missing")) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+# cmake -DCPACK=... -DCONFIG=... -DDIR=... -P make_package.cmake: the build's
+# Debian package made afresh in DIR/out and unpacked into DIR/root.
+file(REMOVE_RECURSE ${DIR})
+execute_process(COMMAND ${CPACK} -G DEB --config ${CONFIG} -B ${DIR}/out RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cpack failed")
+endif()
+file(GLOB packages ${DIR}/out/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} packages: ${packages}")
+endif()
+execute_process(COMMAND dpkg -x ${packages} ${DIR}/root RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "dpkg -x failed on ${packages}")
+endif()

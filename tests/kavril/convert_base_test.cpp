@@ -1,0 +1,71 @@
+// Base conversion on the simulated machine: the digits in the bases of the
+// tool's table, the bases that end it, and the precision check.
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "number_tools_scenario.h"
+
+namespace {
+
+using namespace keys;
+using number_tools_test::scenario;
+using sim::keys;
+
+TEST(convert_base, writes_the_digits_in_any_base) {
+    struct base_case {
+        const char* number;
+        const char* base;
+        std::string digits;
+    };
+    const base_case cases[] = {
+        {"255", "16", "FF"},
+        {"35", "36", "Z"},
+        {"36", "36", "10"},
+        {"1000", "60", "G 40 "},
+        {"0", "7", "0"},
+        {"5", "65538", "101"},  // the base keeps its low 16 bits
+        {"65535", "65535", "10"},
+        {"65534", "65535", " 65534 "},
+        {"9007199254740992", "2", "1" + std::string(53, '0')},  // 2^53: three rows
+    };
+    scenario s;
+    for (const base_case& c : cases) {
+        const auto run = s.run(keys({F2, c.number, ENTER, c.base, ENTER}));
+        EXPECT_EQ(run.row(1), "BASE CONVERSION");
+        EXPECT_EQ(run.row(3), c.number);
+        EXPECT_EQ(run.row(4), std::string("Base: ") + c.base);
+        std::string shown;
+        for (int r = 5; r <= 8 && run.row(r) != "F2:new F6:quit"; ++r) shown += run.screen.row_bytes(r, false);
+        while (!shown.empty() && shown.back() == ' ' && shown.size() > c.digits.size()) shown.pop_back();
+        EXPECT_EQ(shown, c.digits) << c.number << " in base " << c.base;
+    }
+}
+
+TEST(convert_base, bases_below_two_end_the_tool_and_f2_starts_again) {
+    scenario s;
+    for (const auto& base : {keys({"1", ENTER}), keys({"0", ENTER}), keys({ESC})}) {
+        std::vector<dos::key_code> k = keys({F2, "255", ENTER});
+        k.insert(k.end(), base.begin(), base.end());
+        const auto run = s.run(k);
+        EXPECT_EQ(run.row(1), "Item 1");
+        EXPECT_NE(run.out.find("Base: "), std::string::npos);
+    }
+    const auto again = s.run(keys({F2, "255", ENTER, "16", ENTER, F2}));
+    EXPECT_EQ(again.row(1), "BASE CONVERSION");
+    EXPECT_EQ(again.row(3), "");
+    const auto left = s.run(keys({F2, "255", ENTER, "16", ENTER, F6}));
+    EXPECT_EQ(left.row(1), "Item 1");
+}
+
+TEST(convert_base, reports_the_rebuilt_value_when_doubles_lose_the_number) {
+    scenario s;
+    const auto run = s.run(keys({F2, "9876543210987654", ENTER, "7", ENTER}));
+    EXPECT_EQ(run.row(6), "Precision lost:");
+    EXPECT_EQ(run.row(7), "9876543210987648");
+    EXPECT_EQ(run.row(8), "F2:new F6:quit");
+    const auto exact = s.run(keys({F2, "9876543210987654", ENTER, "10", ENTER}));
+    EXPECT_EQ(exact.row(5), "9876543210987654");
+    EXPECT_EQ(exact.row(6), "F2:new F6:quit");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Euclidean division and GCD and LCM on the simulated machine: the signs,
+// the failures and the steps of Euclid's algorithm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/flags.h"
+#include "console/keys.h"
+#include "kavril/euclid.h"
+#include "number_tools_scenario.h"
+
+namespace {
+
+using namespace keys;
+using number_tools_test::scenario;
+using sim::keys;
+
+TEST(euclid_division, the_remainder_is_never_negative_whatever_the_signs) {
+    struct sign_case {
+        const char* a;
+        const char* b;
+        const char* line;
+    };
+    const sign_case cases[] = {
+        {"17", "5", "17=5x3+2"},     {"-17", "5", "-17=5x-4+3"}, {"17", "-5", "17=-5x-3+2"},
+        {"-17", "-5", "-17=-5x4+3"}, {"0", "-7", "0=-7x0+0"},    {"-10", "5", "-10=5x-2+0"},
+    };
+    scenario s;
+    for (const sign_case& c : cases) {
+        const auto run = s.run(keys({F3, c.a, ENTER, c.b, ENTER}));
+        EXPECT_EQ(run.row(1), "EUCLID DIVISION");
+        EXPECT_EQ(run.row(2), std::string("a: ") + c.a);
+        EXPECT_EQ(run.row(3), std::string("b: ") + c.b);
+        EXPECT_EQ(run.row(4), c.line);
+        EXPECT_EQ(run.row(5), "F2:new F6:quit");
+    }
+    scenario pc(80, 25);
+    const auto wide = pc.run(keys({F3, "-17", ENTER, "5", ENTER}));
+    EXPECT_EQ(wide.row(1), "EUCLIDEAN DIVISION   a = b x q + r, with 0 <= r < |b|");
+    EXPECT_EQ(wide.row(4), "-17 = 5 x -4 + 3");
+}
+
+TEST(euclid_division, failures_show_their_text_before_the_prompt) {
+    struct failure_case {
+        std::vector<dos::key_code> entries;
+        const char* text;
+    };
+    const failure_case cases[] = {
+        {keys({"5", ENTER, "0", ENTER}), "Division by zero"},
+        {keys({"5", ENTER, ESC}), "Input cancelled"},
+        {keys({"9999999999999999", "3", ENTER}), "Check failed: the"},  // 16 characters end the entry
+    };
+    scenario s;
+    for (const failure_case& c : cases) {
+        std::vector<dos::key_code> k = keys({F3});
+        k.insert(k.end(), c.entries.begin(), c.entries.end());
+        const auto run = s.run(k);
+        EXPECT_EQ(run.row(4), c.text);
+        k.push_back(F2);
+        EXPECT_EQ(s.run(k).row(2), "a:");  // started again: the first prompt
+        k.back() = F6;
+        EXPECT_EQ(s.run(k).row(1), "Item 1");
+    }
+}
+
+TEST(divide_with_remainder, refuses_fractions_and_reports_every_failure_through_error) {
+    scenario s;
+    s.m.keys = {};
+    const auto run = sim::run(s.m, [](int argc, char** argv) -> int {
+        kavril_start(argc, argv);
+        double q = 7;
+        int failures = 0;
+        ERROR = 0;
+        if (divide_with_remainder(2.5, 1, &q) == 0 && ERROR == 1) ++failures;  // not whole
+        ERROR = 0;
+        if (divide_with_remainder(5, 0, &q) == 0 && ERROR == 1) ++failures;
+        ERROR = 0;
+        const double r = divide_with_remainder(-17, 5, &q);
+        const bool signed_ok = r == 3 && q == -4 && !std::signbit(r) && ERROR == 0;
+        const bool split_ok = fraction_part(-3.25) == -0.25 && integer_part(-3.25) == -3 && integer_part(3.75) == 3;
+        return failures == 2 && signed_ok && split_ok ? 3 : 4;
+    }, {"0", "nosplash"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.out.find("Not whole numbers"), std::string::npos);
+}
+
+TEST(gcd_lcm, runs_euclid_step_by_step_with_a_key_between_steps) {
+    scenario s;
+    const auto first_step = s.run(keys({F4, "12", ENTER, "18", ENTER}));
+    EXPECT_EQ(first_step.row(4), "12=18x0+12");
+    EXPECT_EQ(first_step.row(5), "");
+    const auto done = s.run(keys({F4, "12", ENTER, "18", ENTER, ENTER, ENTER, ENTER}));
+    // Eight rows of output and the prompt: the heading has scrolled away.
+    EXPECT_EQ(done.screen_text(), "a: 12\nb: 18\n12=18x0+12\n18=12x1+6\n12=6x2+0\nGCD(12,18)=6\nLCM=36\nF2:new F6:quit");
+
+    const auto cancelled = s.run(keys({F4, "12", ENTER, "18", ENTER, ENTER, ESC}));
+    EXPECT_EQ(cancelled.row(1), "Item 1");
+    EXPECT_EQ(cancelled.out.find("GCD("), std::string::npos);
+}
+
+TEST(gcd_lcm, swaps_a_zero_divisor_and_never_shows_a_negative_gcd) {
+    struct gcd_case {
+        const char* a;
+        const char* b;
+        std::vector<std::string> rows_4_to_7;
+    };
+    const gcd_case cases[] = {
+        {"7", "0", {"0=7x0+0", "GCD(0,7)=7", "LCM=0", "F2:new F6:quit"}},
+        {"8", "-4", {"8=-4x-2+0", "GCD(8,-4)=4", "LCM=8", "F2:new F6:quit"}},
+        {"-8", "-12", {"-8=-12x1+4", "-12=4x-3+0", "GCD(-8,-12)=4", "LCM=24"}},
+        {"0", "0", {"Division by zero", "", "GCD(0,0)=0", "LCM=0"}},
+    };
+    scenario s;
+    for (const gcd_case& c : cases) {
+        const auto run = s.run(keys({F4, c.a, ENTER, c.b, ENTER, ENTER, ENTER}));
+        EXPECT_EQ((std::vector<std::string>{run.row(4), run.row(5), run.row(6), run.row(7)}), c.rows_4_to_7)
+            << c.a << ", " << c.b;
+    }
+}
+
+}  // namespace

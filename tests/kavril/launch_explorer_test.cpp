@@ -1,0 +1,80 @@
+// Menu keys 4 and B: kavril replaces itself with explorer, beside it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/keys.h"
+#include "kavril/kavril.h"
+#include "platform/sim/sim.h"
+#include "prepared_text_file.h"
+
+namespace {
+
+using sim::keys;
+using test_support::prepared_text_file;
+using test_support::texts_with;
+
+std::string menu_of(int items) {
+    std::string text;
+    for (int i = 1; i <= items; ++i) text += "Item " + std::to_string(i) + "\xFF";
+    return text;
+}
+
+struct launcher : sim::machine {
+    sim::temp_dir drive;
+    explicit launcher(const std::string& explorer_name) {
+        drive_c = drive.path;
+        drive.write("KAVRIL/K_TEXT.DAT", prepared_text_file(texts_with(251, {{1, "DE"}, {4, menu_of(12)},
+                                                                              {17, explorer_name}})));
+    }
+    sim::outcome press(const char* key, const std::vector<std::string>& args = {"0", "nosplash"}) {
+        keys = sim::keys({key});
+        return sim::run(*this, kavril_main, args);
+    }
+};
+
+TEST(launch_explorer, key_4_opens_the_file_operations_and_key_b_the_drive_scan) {
+    launcher m("EXPLORER.EXE");
+    m.drive.write("KAVRIL/EXPLORER.EXE", "explorer");
+    const auto ops = m.press("4");
+    EXPECT_EQ(ops.how, sim::ending::replaced);
+    EXPECT_EQ(ops.replaced_by, "C:\\KAVRIL\\EXPLORER.EXE");
+    EXPECT_EQ(ops.replace_args,
+              (std::vector<std::string>{"C:\\KAVRIL\\EXPLORER.EXE", "C:\\KAVRIL\\KAVRIL.EXE", "DE", "1"}));
+
+    m.drive.write("KAVRIL/OTHER.DAT", m.drive.read("KAVRIL/K_TEXT.DAT"));
+    const auto scan_other = m.press("B", {"OTHER.DAT", "x"});
+    EXPECT_EQ(scan_other.how, sim::ending::replaced);
+    EXPECT_EQ(scan_other.replace_args,
+              (std::vector<std::string>{"C:\\KAVRIL\\EXPLORER.EXE", "C:\\KAVRIL\\KAVRIL.EXE", "DE"}));
+}
+
+TEST(launch_explorer, a_name_without_extension_finds_com_then_exe) {
+    for (const char* file : {"EXPLORER.COM", "EXPLORER.EXE"}) {
+        launcher m("explorer");
+        m.drive.write(std::string("KAVRIL/") + file, "explorer");
+        const auto run = m.press("B");
+        EXPECT_EQ(run.how, sim::ending::replaced) << file;
+        EXPECT_EQ(run.replaced_by, std::string("C:\\KAVRIL\\explorer") + (file + 8)) << file;
+    }
+}
+
+TEST(launch_explorer, a_missing_explorer_ends_kavril_with_status_one_and_no_message) {
+    launcher m("EXPLORER.EXE");
+    const auto menu = m.press("x");
+    const auto run = m.press("4");
+    EXPECT_EQ(run.how, sim::ending::exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.screen_text(), menu.screen_text());
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(launch_explorer, a_path_that_does_not_fit_is_not_cut_short) {
+    launcher m(std::string(130, 'X'));
+    m.drive.write("KAVRIL/" + std::string(117, 'X'), "a program named like the cut path");
+    const auto run = m.press("B");
+    EXPECT_EQ(run.how, sim::ending::exited);
+    EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace

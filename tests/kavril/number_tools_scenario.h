@@ -1,0 +1,85 @@
+// A kavril started straight into its main menu with the number tools'
+// texts worded as shipped, on the simulated machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kavril/kavril.h"
+#include "platform/sim/sim.h"
+#include "prepared_text_file.h"
+
+namespace number_tools_test {
+
+inline std::vector<std::pair<int, std::string>> number_texts() {
+    return {
+        {4, "Item 1\xFFItem 2\xFFItem 3\xFFItem 4\xFFItem 5\xFFItem 6\xFFItem 7\xFFItem 8\xFFItem 9\xFF"
+            "Item A\xFFItem B\xFFItem C\xFF"},
+        {46, "NUMBER TOOLS\nF1 factorize\nF2 base conversion\nF3 Euclid division\nF4 GCD and LCM\nEsc back"},
+        {106, "FACTORIZE\nNumber:\n"},
+        {107, "%.0Lf"},
+        {108, "%.0Lf"},
+        {109, "Divisor %.0Lf"},
+        {110, "%.0Lf x %.0Lf"},
+        {111, "\nNot a prime.\n"},
+        {112, "Prime number"},
+        {113, "= %.0Lf\nx %.0Lf\n+ %.0Lf"},
+        {114, "\nF:factors F2:new\nF6:quit"},
+        {115, "%.0Lf^%d"},
+        {116, "Neither prime nor\ncomposite"},
+        {117, " ["},
+        {118, "%.0Lf/%lu B]"},
+        {119, "%ld divisors (D)"},
+        {120, "Building list..."},
+        {121, "Not enough memory"},
+        {122, "Sorting list..."},
+        {123, "%-19.0Lf\n"},
+        {124, "%-19s\n"},
+        {125, "F2:new F6:quit"},
+        {126, "BASE CONVERSION\nNumber:\n"},
+        {127, "\nBase: "},
+        {128, "\nPrecision lost:\n%.0f"},
+        {129, "\nF2:new F6:quit"},
+        {130, "EUCLIDEAN DIVISION   a = b x q + r, with 0 <= r < |b|"},
+        {131, "EUCLID DIVISION"},
+        {132, "a: "},
+        {133, "\nb: "},
+        {134, "\nF2:new F6:quit"},
+        {135, "GCD AND LCM"},
+        {136, "a: "},
+        {137, "\nb: "},
+        {138, "\nGCD(%.0f,%.0f)=%.0f"},
+        {139, "\nLCM=%.0f"},
+        {140, "\nF2:new F6:quit"},
+        {141, "                   "},
+        {164, "\n%.0f = %.0f x %.0f + %.0f"},
+        {165, "\n%.0f=%.0fx%.0f+%.0f"},
+        {166, "\nDivision by zero"},
+        {167, "\nCheck failed: the\nnumbers are too big"},
+        {168, "\nNot whole numbers"},
+        {169, "\nInput cancelled"},
+    };
+}
+
+struct scenario {
+    sim::temp_dir drive;
+    sim::machine m;
+    explicit scenario(int width = 21, int height = 8) {
+        m.drive_c = drive.path;
+        m.width = width;
+        m.height = height;
+        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(251, number_texts())));
+    }
+    // Each key is pressed a minute after the one before it (the work of a
+    // tool takes far fewer polls of the keyboard), except the keys whose
+    // places are listed in `at_once`, which are waiting at once.
+    sim::outcome run(std::vector<dos::key_code> k, std::initializer_list<std::size_t> at_once = {}) {
+        m.keys = std::move(k);
+        m.idle_before.clear();
+        for (std::size_t i = 0; i < m.keys.size(); ++i) m.idle_before[i] = 60'000;
+        for (const std::size_t i : at_once) m.idle_before.erase(i);
+        return sim::run(m, kavril_main, {"0", "nosplash"});
+    }
+};
+
+}  // namespace number_tools_test

@@ -1,0 +1,38 @@
+// kavril on the simulated machine, started past its splash with a text file
+// of the given texts (the main menu of 12 items is added), so that a test
+// reaches a tool through its menu key as a user does.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kavril/kavril.h"
+#include "platform/sim/sim.h"
+#include "prepared_text_file.h"
+
+namespace tool_test {
+
+inline std::string menu_of_12() {
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += "Item " + std::to_string(i) + "\xFF";
+    return text;
+}
+
+struct scenario {
+    sim::temp_dir drive;
+    sim::machine m;
+    explicit scenario(std::vector<std::pair<int, std::string>> texts, int width = 21, int height = 8) {
+        texts.emplace_back(4, menu_of_12());
+        m.drive_c = drive.path;
+        m.width = width;
+        m.height = height;
+        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(251, texts)));
+    }
+    sim::outcome run(std::vector<dos::key_code> keys) {
+        m.keys = std::move(keys);
+        return sim::run(m, kavril_main, {"0", "nosplash"});
+    }
+};
+
+}  // namespace tool_test
