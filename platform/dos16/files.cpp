@@ -40,13 +40,26 @@ bool dos_fails(regs& r) {
     return true;
 }
 
-// Files being written in place of others.
+// Files being written in place of others: the new contents go to a file
+// of DOS's naming beside the original, which takes the original's name on
+// commit. DOS renames only to a free name, so the original first moves to
+// a name of its own and is removed only once the new file has its name;
+// any failure puts it back.
 struct replacement {
-    int handle = -1;
+    int handle = -1;       // -1 while the slot is free
+    bool closed = false;   // the new file's handle is closed
+    bool moved = false;    // the original stands under `backup`
     char temporary[80] = {};
     char target[80] = {};
+    char backup[80] = {};
 };
 replacement replacements[2];
+
+replacement* replacement_of(int handle) {
+    for (replacement& r : replacements)
+        if (handle >= 0 && r.handle == handle) return &r;
+    return nullptr;
+}
 
 bool remove_file(const char* path) {
     regs r;
@@ -55,10 +68,62 @@ bool remove_file(const char* path) {
     return !dos_fails(r);
 }
 
+bool rename_file(const char* from, const char* to) {
+    regs r;
+    r.ax = 0x5600;
+    r.dx = address(from);
+    r.di = address(to);
+    return !dos_fails(r);
+}
+
+void set_attributes(const char* path, std::uint32_t attributes) {
+    regs r;
+    r.ax = 0x4301;
+    r.cx = attributes;
+    r.dx = address(path);
+    int21(r);
+}
+
+// A free name in the directory of `path` (the directory part is kept).
+bool free_name(const char* path, char* out, std::size_t size) {
+    std::size_t dir = std::strlen(path);
+    while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
+    if (dir + 14 > size) {
+        set_error(3);
+        return false;
+    }
+    std::memcpy(out, path, dir);
+    out[dir] = 0;
+    regs r;
+    r.ax = 0x5A00;
+    r.cx = 0;
+    r.dx = address(out);
+    if (dos_fails(r)) return false;
+    regs c;
+    c.ax = 0x3E00;
+    c.bx = lo(r.ax);
+    int21(c);
+    return true;
+}
+
+// Puts the original back under its name; true when it is there.
+bool restore_original(replacement& slot, std::uint32_t attributes) {
+    if (!slot.moved) return true;
+    if (!rename_file(slot.backup, slot.target)) return false;
+    slot.moved = false;
+    if (attributes != 0) set_attributes(slot.target, attributes);
+    return true;
+}
+
 }  // namespace
 
 void set_error(int code) { last_error = errno_for(code); }
 void set_errno(int code) { last_error = code; }
+
+void abandon_replacements() {
+    for (replacement& r : replacements)
+        if (r.handle >= 0) dos::file_abandon_replacement(r.handle);
+}
 
 }  // namespace dos16
 
@@ -138,20 +203,20 @@ std::int32_t file_write(int handle, const void* buffer, std::uint32_t count) {
 }
 
 int file_close(int handle) {
+    if (replacement_of(handle) != nullptr) return file_abandon_replacement(handle);  // closed without a commit
     regs r;
     r.ax = 0x3E00;
     r.bx = static_cast<std::uint32_t>(handle);
     return dos_fails(r) ? -1 : 0;
 }
 
-// A new file with a name of DOS's choosing in the original's directory.
 int file_create_replacement(const char* path) {
     replacement* slot = nullptr;
     for (replacement& r : replacements)
         if (r.handle < 0) slot = &r;
     const std::size_t length = std::strlen(path);
     if (slot == nullptr || length + 1 > sizeof slot->target) {
-        set_error(4);
+        set_error(slot == nullptr ? 4 : 3);
         return -1;
     }
     std::size_t dir = length;
@@ -169,60 +234,69 @@ int file_create_replacement(const char* path) {
     if (dos_fails(r)) return -1;
     std::memcpy(slot->target, path, length + 1);
     slot->handle = lo(r.ax);
+    slot->closed = false;
+    slot->moved = false;
     return slot->handle;
 }
 
 int file_commit_replacement(int handle) {
-    for (replacement& slot : replacements) {
-        if (slot.handle != handle || handle < 0) continue;
-        slot.handle = -1;
-        if (file_close(handle) != 0) {
-            remove_file(slot.temporary);
-            return -1;
-        }
-        // DOS renames only to a free name: the original goes first, and
-        // keeps its attributes on the new file.
-        regs a;
-        a.ax = 0x4300;
-        a.dx = address(slot.target);
-        const bool had = !int21(a);
-        const std::uint32_t attributes = had ? (lo(a.cx) & 0x27) : 0;
-        if (had && (attributes & 0x01) != 0) {
-            regs w;
-            w.ax = 0x4301;
-            w.cx = attributes & ~0x01u;
-            w.dx = address(slot.target);
-            int21(w);
-        }
-        if (had && !remove_file(slot.target)) {
-            remove_file(slot.temporary);
-            return -1;
-        }
-        regs n;
-        n.ax = 0x5600;
-        n.dx = address(slot.temporary);
-        n.di = address(slot.target);
-        if (dos_fails(n)) return -1;  // the new content stays under the temporary name
-        if (attributes != 0) {
-            regs w;
-            w.ax = 0x4301;
-            w.cx = attributes;
-            w.dx = address(slot.target);
-            int21(w);
-        }
-        return 0;
+    replacement* slot = replacement_of(handle);
+    if (slot == nullptr) {
+        set_error(6);
+        return -1;
     }
-    set_error(6);
-    return -1;
+    if (!slot->closed) {
+        regs c;
+        c.ax = 0x3E00;
+        c.bx = static_cast<std::uint32_t>(handle);
+        slot->closed = true;  // DOS frees the handle even when it reports a failure
+        if (dos_fails(c)) return -1;
+    }
+    regs a;
+    a.ax = 0x4300;
+    a.dx = address(slot->target);
+    const bool exists = !int21(a);
+    const std::uint32_t attributes = exists ? (lo(a.cx) & 0x27) : 0;
+    if (exists) {
+        if (!free_name(slot->target, slot->backup, sizeof slot->backup) || !remove_file(slot->backup)) return -1;
+        if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes & ~0x01u);
+        if (!rename_file(slot->target, slot->backup)) {
+            if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes);
+            return -1;
+        }
+        slot->moved = true;
+    }
+    if (!rename_file(slot->temporary, slot->target)) {
+        const int error = last_error;
+        restore_original(*slot, attributes);
+        last_error = error;
+        return -1;
+    }
+    if (exists) {
+        set_attributes(slot->backup, 0);
+        remove_file(slot->backup);
+        if (attributes != 0) set_attributes(slot->target, attributes);
+    }
+    slot->handle = -1;
+    return 0;
 }
 
-void file_abandon_replacement(int handle) {
-    for (replacement& slot : replacements) {
-        if (slot.handle != handle || handle < 0) continue;
-        slot.handle = -1;
-        file_close(handle);
-        remove_file(slot.temporary);
+int file_abandon_replacement(int handle) {
+    replacement* slot = replacement_of(handle);
+    if (slot == nullptr) {
+        set_error(6);
+        return -1;
     }
+    if (!slot->closed) {
+        regs c;
+        c.ax = 0x3E00;
+        c.bx = static_cast<std::uint32_t>(handle);
+        int21(c);
+    }
+    remove_file(slot->temporary);
+    const bool back = restore_original(*slot, 0);
+    slot->handle = -1;
+    return back ? 0 : -1;
 }
 
 int error_code() { return last_error; }

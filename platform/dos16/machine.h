@@ -67,6 +67,8 @@ int console_height();
 // Keeps a DOS error code for dos::error_code() (as its errno value).
 void set_error(int code);
 void set_errno(int code);
+// Gives up every rewrite not committed (at the end of the program).
+void abandon_replacements();
 
 // ---- Programs ------------------------------------------------------------
 

@@ -78,6 +78,8 @@ std::uint32_t free_memory() {
     return total;
 }
 
+std::uint64_t free_memory_bytes() { return free_memory(); }
+
 namespace {
 std::uint32_t seed = 1;
 }

@@ -378,6 +378,7 @@ void exit_program(int status) {
     while (k > 0) ending[n++] = digits[--k];
     ending[n] = 0;
     test_mode_finish(ending);
+    abandon_replacements();
     console_hand_over();
     regs r;
     r.ax = 0x4C00 | (static_cast<unsigned>(status) & 0xFF);

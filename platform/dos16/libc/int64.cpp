@@ -76,6 +76,21 @@ std::int64_t __moddi3(std::int64_t n, std::int64_t d) {
     divide_signed(n, d, r);
     return r;
 }
+// Bit counts of 64-bit values, in two 32-bit halves (the argument of the
+// first two is never 0).
+int __ctzdi2(std::uint64_t v) {
+    const auto low = static_cast<std::uint32_t>(v);
+    return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<std::uint32_t>(v >> 32));
+}
+int __clzdi2(std::uint64_t v) {
+    const auto high = static_cast<std::uint32_t>(v >> 32);
+    return high != 0 ? __builtin_clz(high) : 32 + __builtin_clz(static_cast<std::uint32_t>(v));
+}
+int __popcountdi2(std::uint64_t v) {
+    int n = 0;
+    for (; v != 0; v &= v - 1) ++n;
+    return n;
+}
 std::int64_t __divmoddi4(std::int64_t n, std::int64_t d, std::int64_t* rest) {
     std::int64_t r;
     const std::int64_t q = divide_signed(n, d, r);

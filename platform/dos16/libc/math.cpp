@@ -33,6 +33,8 @@ long double round_with(long double x, unsigned short mode) {
 }  // namespace
 
 long double floorl(long double x) { return round_with(x, 0x0400); }
+long double truncl(long double x) { return round_with(x, 0x0C00); }
+double trunc(double x) { return static_cast<double>(truncl(x)); }
 long double ceill(long double x) { return round_with(x, 0x0800); }
 double floor(double x) { return static_cast<double>(floorl(x)); }
 double ceil(double x) { return static_cast<double>(ceill(x)); }
