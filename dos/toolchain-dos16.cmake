@@ -1,6 +1,7 @@
 # Cross-compiling for 16-bit DOS with the host's own g++: -m16 makes 32-bit
-# code that runs in real mode (386 and up), linked into flat .COM images by
-# platform/dos16/com.ld. There is no C library to link against: the DOS
+# code that runs in real mode (386 and up), linked into .COM images by
+# platform/dos16/com.ld (code and data in segments of their own, whose
+# addresses overlap: hence no check of overlapping sections). There is no C library to link against: the DOS
 # build brings its own (platform/dos16/libc).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
@@ -12,4 +13,4 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(dos16_flags "-m16 -march=i386 -ffreestanding -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections -fno-stack-protector -mpreferred-stack-boundary=2")
 set(CMAKE_CXX_FLAGS_INIT "${dos16_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-math-errno")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments -Wl,--no-check-sections")

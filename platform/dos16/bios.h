@@ -1,6 +1,7 @@
 // Calls into DOS and the BIOS, and access to memory outside the program's
-// segment. The program is a .COM: CS = DS = ES = SS = its PSP segment, and
-// every pointer is an offset in that segment (below 64 KiB).
+// data. The program is a .COM in the small model: its code runs in the
+// PSP's segment (CS), its data, heap and stack lie in a segment of their
+// own (DS = ES = SS), and every data pointer is an offset in that segment.
 #pragma once
 
 #include <cstdint>
@@ -44,17 +45,23 @@ inline bool int21_es(regs& r, std::uint16_t es) {
 // The 16-bit value of a register after a call.
 inline std::uint16_t lo(std::uint32_t r) { return static_cast<std::uint16_t>(r); }
 
-// The program's own segment (its PSP).
-inline std::uint16_t own_segment() {
+// The segment of the program's data (and of every data pointer).
+inline std::uint16_t data_segment() {
     std::uint16_t s;
     asm volatile("movw %%ds, %0" : "=r"(s));
     return s;
 }
 
-// The segment of an offset in the program's segment that lies on a
-// paragraph boundary.
+// The PSP's segment, which is also the code's.
+inline std::uint16_t psp_segment() {
+    std::uint16_t s;
+    asm volatile("movw %%cs, %0" : "=r"(s));
+    return s;
+}
+
+// The segment of a data offset that lies on a paragraph boundary.
 inline std::uint16_t segment_of(const void* p) {
-    return static_cast<std::uint16_t>(own_segment() + (reinterpret_cast<std::uint32_t>(p) >> 4));
+    return static_cast<std::uint16_t>(data_segment() + (reinterpret_cast<std::uint32_t>(p) >> 4));
 }
 
 inline std::uint8_t far_peek(std::uint16_t segment, std::uint16_t offset) {
@@ -71,7 +78,7 @@ inline std::uint16_t far_peek_word(std::uint16_t segment, std::uint16_t offset) 
     return static_cast<std::uint16_t>(far_peek(segment, offset) | far_peek(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
-// Copies `count` words from the program's segment to segment:offset.
+// Copies `count` words from the program's data to segment:offset.
 inline void far_copy_words(std::uint16_t segment, std::uint16_t offset, const std::uint16_t* from, std::uint32_t count) {
     std::uint32_t di = offset;
     asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep movsw\n\tpopw %%es"

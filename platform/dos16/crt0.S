@@ -1,14 +1,18 @@
 // Start of a .COM program built with g++ -m16: DOS loads the image at
-// offset 0x100 of one segment (CS = DS = ES = SS) and jumps there.
+// offset 0x100 of the PSP's segment and jumps there with CS = DS = ES = SS.
+// The code stays in that segment; the data, the heap and the stack get a
+// segment of their own right after the code (see com.ld).
 //
 // The start checks for a 386 and a math coprocessor (the compiled code
-// needs both), keeps 64 KiB for the program and gives the rest back to DOS
-// (so that commands and programs can be run), puts the stack at the top of
-// the segment, clears the BSS and calls dos16_start(), which never returns.
+// needs both), keeps the code and 64 KiB of data for the program and gives
+// the rest back to DOS (so that commands and programs can be run), puts
+// the stack at the top of the data segment, clears the BSS and calls
+// dos16_start(), which never returns.
 //
-// Everything here lies at the bottom of the image, below the program code:
-// the running of another program in place of this one (dos16_exec with a
-// nonzero size to keep) shrinks the program to this part alone.
+// Everything here lies at the bottom of the image: the running of another
+// program in place of this one (dos16_exec with a nonzero size to keep)
+// shrinks the program to this part alone, which therefore keeps its own
+// variables in the code segment (reached with CS:).
 
         .code16
         .section .startup, "awx"
@@ -39,25 +43,33 @@ _start:
         popf
 
         fninit
-        movw    $0x5a5a, .Lfpu_status
-        fnstsw  .Lfpu_status
-        cmpb    $0, .Lfpu_status
+        movw    $0x5a5a, %cs:.Lfpu_status
+        fnstsw  %cs:.Lfpu_status
+        cmpb    $0, %cs:.Lfpu_status
         jne     .Lnofpu
 
-        // The word at PSP:0002 is the first segment past the memory block.
+        // The block: the code's paragraphs and 64 KiB of data. The word at
+        // PSP:0002 is the first segment past the memory DOS gave.
+        mov     $__data_paragraphs + 0x1000, %dx
         mov     %cs, %ax
         mov     2, %bx
         sub     %ax, %bx
-        cmp     $0x1000, %bx
+        cmp     %dx, %bx
         jb      .Lnomem
+        mov     %dx, %bx
         mov     $0x4a00, %ax
-        mov     $0x1000, %bx
         int     $0x21
         jc      .Lnomem
 
+        mov     %cs, %ax
+        add     $__data_paragraphs, %ax
+        mov     %ax, %cs:.Ldata_segment
         cli
+        mov     %ax, %ss
         movl    $0xfffc, %esp
         sti
+        mov     %ax, %ds
+        mov     %ax, %es
         cld
         mov     $__bss_start, %di
         mov     $_end, %cx
@@ -83,6 +95,7 @@ _start:
 .Lnomem:
         mov     $.Lmsgmem, %dx
 .Lfail:
+        // DS = CS still: the messages are here.
         mov     $0x09, %ah
         int     $0x21
         mov     $0x4c01, %ax
@@ -98,33 +111,48 @@ dos16_break_handler:
 //
 // Runs a program (int 21h, 4B00h). With keep = 0 the program stays as it
 // is and gets the child's exit status back (0-255), or -1 - DOS error
-// code. With keep = a number of paragraphs, the program first shrinks to
-// that many (this startup part and the PSP) and ends with the child's exit
-// status when the child ends; if DOS cannot run the child, the program
-// grows back to 64 KiB and gets -1 - DOS error code back.
+// code. With keep = a number of paragraphs, the path and the parameter
+// block are copied here, the program shrinks to that many paragraphs (this
+// startup part and the PSP) and ends with the child's exit status when the
+// child ends; if DOS cannot run the child, the program grows back and gets
+// -1 - DOS error code back.
         .globl dos16_exec
 dos16_exec:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
         pushl   %edi
-        movl    %esp, .Lsaved_esp
+        movl    %esp, %cs:.Lsaved_esp
         mov     %sp, %bp
         mov     20(%bp), %dx
         mov     24(%bp), %bx
-        mov     28(%bp), %si
-        test    %si, %si
+        mov     28(%bp), %ax
+        mov     %ax, %cs:.Lkeep
+        test    %ax, %ax
         jz      .Lexec
+        // Path and parameter block into this part, which stays.
+        mov     %cs, %ax
+        mov     %ax, %es
+        cld
+        mov     %dx, %si
+        mov     $.Lexec_path, %di
+        mov     $128, %cx
+        rep movsb
+        mov     %bx, %si
+        mov     $.Lexec_block, %di
+        mov     $14, %cx
+        rep movsb
         cli
+        mov     %ax, %ss
         mov     $.Lstub_stack_top, %sp
         sti
-        push    %bx
-        mov     %si, %bx
+        mov     %ax, %ds
+        mov     %cs:.Lkeep, %bx
         mov     $0x4a00, %ax
         int     $0x21
-        pop     %bx
+        mov     $.Lexec_path, %dx
+        mov     $.Lexec_block, %bx
 .Lexec:
-        mov     %si, .Lkeep
         mov     $0x4b00, %ax
         int     $0x21
         // DOS 2 keeps neither SS:SP nor DS; none of these moves touch CF.
@@ -136,7 +164,7 @@ dos16_exec:
         mov     $.Lstub_stack_top, %sp
         sti
         jc      .Lexec_failed
-        cmpw    $0, .Lkeep
+        cmpw    $0, %cs:.Lkeep
         je      .Lstatus
         mov     $0x4d00, %ax
         int     $0x21
@@ -149,10 +177,10 @@ dos16_exec:
         jmp     .Lreturn
 .Lexec_failed:
         mov     %ax, %si
-        cmpw    $0, .Lkeep
+        cmpw    $0, %cs:.Lkeep
         je      .Lfailed
         mov     $0x4a00, %ax
-        mov     $0x1000, %bx
+        mov     $__data_paragraphs + 0x1000, %bx
         int     $0x21
         jnc     .Lfailed
         mov     $0x4c01, %ax
@@ -161,24 +189,59 @@ dos16_exec:
         movzwl  %si, %eax
         notl    %eax
 .Lreturn:
-        movl    .Lsaved_esp, %esp
+        cli
+        mov     %cs:.Ldata_segment, %cx
+        mov     %cx, %ss
+        movl    %cs:.Lsaved_esp, %esp
+        sti
+        mov     %cx, %ds
+        mov     %cx, %es
         popl    %edi
         popl    %esi
         popl    %ebx
         popl    %ebp
         retl
 
-// The loader of a .COM image over the running program: copied by
-// replace_program to a spot above the image to load, then jumped to with
-// BX = the open file, CX = its size, SI = the top of a stack of its own.
+// void dos16_load_over(uint32 handle, uint32 size, uint32 spot)
+//
+// Copies the loader below to `spot` of the PSP's segment (above the image
+// to load, below 64 KiB) and runs it there; never returns.
+        .globl dos16_load_over
+dos16_load_over:
+        mov     %sp, %bp
+        mov     4(%bp), %bx
+        mov     8(%bp), %dx
+        mov     12(%bp), %di
+        push    %di
+        mov     %cs, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        cld
+        mov     $dos16_com_loader, %si
+        mov     $dos16_com_loader_end - dos16_com_loader, %cx
+        rep movsb
+        mov     %di, %si
+        add     $256, %si
+        and     $0xfffe, %si
+        mov     %dx, %cx
+        pop     %ax
+        jmp     *%ax
+
+// The loader of a .COM image over the running program, run from a copy
+// above the image to load with BX = the open file, CX = its size, SI =
+// the top of a stack of its own.
 // It reads the image to offset 0x100, starts it the way DOS starts a .COM
-// (a zero word on top of the stack, SP = FFFEh) and never comes back; a
-// failed read ends the program with status 1.
+// (all segments the PSP's, a zero word on top of the stack, SP = FFFEh)
+// and never comes back; a failed read ends the program with status 1.
         .globl dos16_com_loader, dos16_com_loader_end
 dos16_com_loader:
+        mov     %cs, %ax
         cli
+        mov     %ax, %ss
         mov     %si, %sp
         sti
+        mov     %ax, %ds
+        mov     %ax, %es
         mov     $0x3f00, %ax
         mov     $0x100, %dx
         push    %cx
@@ -216,16 +279,17 @@ dos16_com_loader_end:
         .long   0
 .Lkeep:
         .word   0
+.Ldata_segment:
+        .word   0
 .Lfpu_status:
         .word   0
 
 // What a shrunk program needs while its child runs: the child's path and
 // parameter block, and a small stack.
         .balign 16
-        .globl dos16_exec_path, dos16_exec_block
-dos16_exec_path:
+.Lexec_path:
         .fill   128, 1, 0
-dos16_exec_block:
+.Lexec_block:
         .fill   16, 1, 0
         .fill   256, 1, 0
 .Lstub_stack_top:

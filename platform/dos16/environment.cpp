@@ -9,7 +9,7 @@
 namespace dos16 {
 namespace {
 
-std::uint16_t environment_segment() { return far_peek_word(own_segment(), 0x2C); }
+std::uint16_t environment_segment() { return far_peek_word(psp_segment(), 0x2C); }
 
 // Offset of the empty string that ends the variables.
 std::uint16_t end_of_variables(std::uint16_t seg) {

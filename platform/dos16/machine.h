@@ -85,11 +85,11 @@ std::uint32_t bios_ticks();
 extern "C" {
 // Runs a program; see crt0.S.
 std::int32_t dos16_exec(const char* path, void* parameter_block, std::uint32_t keep_paragraphs);
-extern char dos16_exec_path[128];
-extern std::uint8_t dos16_exec_block[16];
-extern char dos16_startup_end[];
-extern char dos16_com_loader[];
-extern char dos16_com_loader_end[];
+[[noreturn]] void dos16_load_over(std::uint32_t handle, std::uint32_t size, std::uint32_t spot);
+// Code addresses (offsets in the PSP's segment), not data.
+void dos16_startup_end();
+void dos16_com_loader();
+void dos16_com_loader_end();
 void dos16_break_handler();
 }
 

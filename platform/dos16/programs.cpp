@@ -21,11 +21,21 @@ namespace {
 
 std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
 
-// Bytes of the PSP, which lies at offset 0 of the program's segment.
-std::uint8_t* psp_bytes(std::uint32_t offset) {
-    auto* p = reinterpret_cast<std::uint8_t*>(offset);
-    asm("" : "+r"(p));  // an address the compiler must not reason about
-    return p;
+// The offset of a piece of code in the code segment.
+std::uint32_t code_address(void (*f)()) { return reinterpret_cast<std::uint32_t>(f); }
+
+// Bytes into the PSP (in the code's segment, not the data's).
+void to_psp(std::uint16_t offset, const void* bytes, std::size_t count) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) far_poke(psp_segment(), static_cast<std::uint16_t>(offset + i), b[i]);
+}
+
+// Two blank file control blocks at PSP:5Ch and PSP:6Ch.
+void blank_psp_fcbs() {
+    std::uint8_t fcbs[32] = {};
+    std::memset(fcbs + 1, ' ', 11);
+    std::memset(fcbs + 17, ' ', 11);
+    to_psp(0x5C, fcbs, sizeof fcbs);
 }
 
 // The Ctrl-C vector the program found (and that the programs it runs get).
@@ -41,8 +51,7 @@ void set_break_vector(std::uint16_t offset, std::uint16_t segment) {
 }
 
 void own_break_handler() {
-    set_break_vector(static_cast<std::uint16_t>(address(reinterpret_cast<const void*>(&dos16_break_handler))),
-                     own_segment());
+    set_break_vector(static_cast<std::uint16_t>(code_address(dos16_break_handler)), psp_segment());
 }
 
 bool is_file(const char* path) {
@@ -75,23 +84,21 @@ bool program_file(const char* path, char* out, std::size_t size) {
     return false;
 }
 
-// Blank file control blocks and the parameter block of int 21h, 4B00h.
-void fill_parameters(std::uint8_t* block, std::uint16_t environment, const void* tail, std::uint8_t* fcbs) {
-    std::memset(fcbs, 0, 32);
-    std::memset(fcbs + 1, ' ', 11);
-    std::memset(fcbs + 17, ' ', 11);
-    const std::uint16_t seg = own_segment();
+// The parameter block of int 21h, 4B00h: the environment's segment, then
+// the command tail and the two file control blocks as segment:offset.
+void fill_parameters(std::uint8_t* block, std::uint16_t environment, std::uint16_t segment, std::uint16_t tail,
+                     std::uint16_t fcbs) {
     auto word = [&](int at, std::uint32_t v) {
         block[at] = static_cast<std::uint8_t>(v);
         block[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
     word(0, environment);
-    word(2, address(tail));
-    word(4, seg);
-    word(6, address(fcbs));
-    word(8, seg);
-    word(10, address(fcbs + 16));
-    word(12, seg);
+    word(2, tail);
+    word(4, segment);
+    word(6, fcbs);
+    word(8, segment);
+    word(10, fcbs + 16u);
+    word(12, segment);
 }
 
 // A command tail: length byte, the text, CR. False when it is too long.
@@ -133,7 +140,7 @@ bool is_added(const char* entry, std::size_t length) {
 std::uint16_t command_environment(void*& block) {
     block = nullptr;
     if (added_size == 0) return 0;
-    const std::uint16_t seg = far_peek_word(own_segment(), 0x2C);
+    const std::uint16_t seg = far_peek_word(psp_segment(), 0x2C);
     std::size_t size = 0;
     while (seg != 0 && (far_peek(seg, static_cast<std::uint16_t>(size)) != 0 ||
                         far_peek(seg, static_cast<std::uint16_t>(size + 1)) != 0))
@@ -188,7 +195,7 @@ void full_name(const char* path, char* out) {
 // A DOS memory block holding the environment's variables and then the
 // program path, as DOS gives one to a program it starts; 0 on failure.
 std::uint16_t new_environment(const char* program) {
-    const std::uint16_t old = far_peek_word(own_segment(), 0x2C);
+    const std::uint16_t old = far_peek_word(psp_segment(), 0x2C);
     std::uint16_t vars = 0;
     while (old != 0 && (far_peek(old, vars) != 0 || far_peek(old, static_cast<std::uint16_t>(vars + 1)) != 0)) ++vars;
     if (old != 0) vars = static_cast<std::uint16_t>(vars + 1);  // the last variable's NUL
@@ -217,43 +224,47 @@ void load_over(const char* path, const std::uint8_t* tail) {
     const bool exe = dos::file_read(handle, magic, 2) == 2 &&
                      ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
     const std::uint32_t size = file_size(handle);
-    // The loader and its stack go right above the new image, below the
-    // stack this code runs on.
+    // The loader and its stack go right above the new image, in the PSP's
+    // segment, and above this program's startup part, which copies it.
     const std::uint32_t loader = (0x100 + size + 15) & ~15u;
-    const std::uint32_t loader_size = address(dos16_com_loader_end) - address(dos16_com_loader);
-    const std::uint32_t loader_stack = (loader + loader_size + 256) & ~1u;
+    const std::uint32_t loader_size = code_address(dos16_com_loader_end) - code_address(dos16_com_loader);
+    const bool fits = loader >= code_address(dos16_startup_end) && loader + loader_size + 256 <= 0xFFF0;
+    // The memory block must hold what the new program keeps (its image
+    // and a 64 KiB data segment) before the new environment is placed, so
+    // that the environment does not stand in the way of its growing.
+    const std::uint32_t have = static_cast<std::uint32_t>(data_segment() - psp_segment()) + 0x1000;
+    const std::uint32_t want = ((0x100 + size + 15) >> 4) + 0x1000;
+    regs grow;
+    grow.ax = 0x4A00;
+    grow.bx = want > have ? want : have;
+    const bool room = !int21_es(grow, psp_segment());
     char program[128];
     full_name(path, program);
-    const std::uint16_t environment = exe || size == 0 || loader_stack > stack_bottom ? 0 : new_environment(program);
+    const std::uint16_t environment = exe || size == 0 || !fits || !room ? 0 : new_environment(program);
     if (environment == 0) {
         dos::file_close(handle);
         return;
     }
     // From here on there is no way back.
-    const std::uint16_t old = far_peek_word(own_segment(), 0x2C);
-    far_poke(own_segment(), 0x2C, static_cast<std::uint8_t>(environment));
-    far_poke(own_segment(), 0x2D, static_cast<std::uint8_t>(environment >> 8));
+    const std::uint16_t old = far_peek_word(psp_segment(), 0x2C);
+    far_poke(psp_segment(), 0x2C, static_cast<std::uint8_t>(environment));
+    far_poke(psp_segment(), 0x2D, static_cast<std::uint8_t>(environment >> 8));
     if (old != 0) {
         regs r;
         r.ax = 0x4900;
         int21_es(r, old);
     }
-    std::memcpy(psp_bytes(0x80), tail, 128);
-    std::uint8_t* fcbs = psp_bytes(0x5C);
-    std::memset(fcbs, 0, 32);
-    std::memset(fcbs + 1, ' ', 11);
-    std::memset(fcbs + 17, ' ', 11);
+    to_psp(0x80, tail, 128);
+    blank_psp_fcbs();
     set_break_vector(break_offset, break_segment);
-    std::memcpy(psp_bytes(loader), dos16_com_loader, loader_size);
-    asm volatile("jmp *%3" : : "b"(handle), "c"(size), "S"(loader_stack), "r"(loader) : "memory");
-    __builtin_unreachable();
+    dos16_load_over(static_cast<std::uint32_t>(handle), size, loader);
 }
 
 }  // namespace
 
 void programs_start() {
-    break_offset = far_peek_word(own_segment(), 0x0E);
-    break_segment = far_peek_word(own_segment(), 0x10);
+    break_offset = far_peek_word(psp_segment(), 0x0E);
+    break_segment = far_peek_word(psp_segment(), 0x10);
     own_break_handler();
 }
 
@@ -264,10 +275,8 @@ namespace dos {
 using namespace dos16;
 
 int replace_program(const char* path, const char* const argv[]) {
-    if (!program_file(path, dos16_exec_path, sizeof dos16_exec_path)) return -1;
-    // The tail and the file control blocks go into the PSP, which stays.
-    auto* psp_tail = psp_bytes(0x80);
-    auto* psp_fcbs = psp_bytes(0x5C);
+    char file[128];
+    if (!program_file(path, file, sizeof file)) return -1;
     std::uint8_t tail[128];
     if (!make_tail(tail, argv == nullptr || argv[0] == nullptr ? nullptr : argv + 1, nullptr)) {
         set_errno(E2BIG);
@@ -275,16 +284,19 @@ int replace_program(const char* path, const char* const argv[]) {
     }
     test_mode_hand_over();
     console_hand_over();
-    load_over(dos16_exec_path, tail);
+    load_over(file, tail);
     // Not one of ours: in the test mode the run ends here.
-    char ending[8 + sizeof dos16_exec_path] = "replaced ";
-    std::strcat(ending, dos16_exec_path);
+    char ending[8 + sizeof file] = "replaced ";
+    std::strcat(ending, file);
     test_mode_finish(ending);
-    std::memcpy(psp_tail, tail, sizeof tail);
-    fill_parameters(dos16_exec_block, 0, psp_tail, psp_fcbs);
+    // The tail and the file control blocks go into the PSP, which stays.
+    to_psp(0x80, tail, sizeof tail);
+    blank_psp_fcbs();
+    std::uint8_t block[16] = {};
+    fill_parameters(block, 0, psp_segment(), 0x80, 0x5C);
     set_break_vector(break_offset, break_segment);
-    const std::uint32_t keep = (address(dos16_startup_end) + 15) >> 4;
-    const std::int32_t result = dos16_exec(dos16_exec_path, dos16_exec_block, keep);
+    const std::uint32_t keep = (code_address(dos16_startup_end) + 15) >> 4;
+    const std::int32_t result = dos16_exec(file, block, keep);
     // Only a failure comes back.
     own_break_handler();
     set_error(static_cast<int>(-1 - result));
@@ -303,7 +315,11 @@ int run_command(const char* line) {
     std::strcpy(command_path, comspec);
     void* environment = nullptr;
     const std::uint16_t env = command_environment(environment);
-    fill_parameters(command_block, env, command_tail, command_fcbs);
+    std::memset(command_fcbs, 0, sizeof command_fcbs);
+    std::memset(command_fcbs + 1, ' ', 11);
+    std::memset(command_fcbs + 17, ' ', 11);
+    fill_parameters(command_block, env, data_segment(), static_cast<std::uint16_t>(address(command_tail)),
+                    static_cast<std::uint16_t>(address(command_fcbs)));
     console_hand_over();
     set_break_vector(break_offset, break_segment);
     const std::int32_t result = dos16_exec(command_path, command_block, 0);

@@ -18,7 +18,7 @@ int split_command_line() {
     int argc = 1;
     // The command tail in the PSP: its length at 80h, the text from 81h.
     char tail[128];
-    const std::uint16_t psp = dos16::own_segment();
+    const std::uint16_t psp = dos16::psp_segment();
     const std::uint8_t length = dos16::far_peek(psp, 0x80);
     for (std::uint16_t i = 0; i < 127; ++i) tail[i] = static_cast<char>(dos16::far_peek(psp, static_cast<std::uint16_t>(0x81 + i)));
     std::size_t n = 0;

@@ -157,8 +157,8 @@ void machine() {
 }  // namespace
 
 int program_main(int argc, char** argv) {
-    std::uint16_t psp;
-    asm volatile("movw %%ds, %0" : "=r"(psp));
+    std::uint16_t psp;  // the code's segment is the PSP's
+    asm volatile("movw %%cs, %0" : "=r"(psp));
     char psp_text[8];
     snprintf(psp_text, sizeof psp_text, "%04X", psp);
     char dir[128];
