@@ -47,12 +47,16 @@ mkdir -p "$work/dosbox" "$work/sim"
 count="$(sed -n 's/^set(KAVRIL_TEXT_COUNT \([0-9]*\)).*/\1/p' texts/CMakeLists.txt)"
 raw="$work/K_TEXT.RAW"
 "$host/texts/compile_texts" texts/k_text.txt "$raw" "$count" >/dev/null
-batch="$work/dosbox/RUN.BAT"
-printf '@echo off\r\n' >"$batch"
-
 # A 37-byte .EXE that ends with status 5 (mov ax,4C05h; int 21h).
 exit5="$work/EXIT5.EXE"
 printf 'MZ\x25\x00\x01\x00\x00\x00\x02\x00\x10\x00\xff\xff\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x1c\x00\x00\x00\x00\x00\x00\x00\xb8\x05\x4c\xcd\x21' >"$exit5"
+
+# The root of C: holds the programs and EXIT5.EXE too, for explorer's scan.
+for side in dosbox sim; do
+  cp build/dos/dos/*.COM "$exit5" "$work/$side/"
+done
+batch="$work/dosbox/RUN.BAT"
+printf '@echo off\r\n' >"$batch"
 
 names=() programs=() screens=() compares=() statuses=() folders=() argss=()
 n=0
@@ -60,6 +64,7 @@ while read -r name program screen compare status args; do
   [ -z "$name" ] || [ "${name:0:1}" = "#" ] && continue
   n=$((n + 1))
   folder="$(printf 'T%02d' "$n")"
+  args="${args//%D/C:\\$folder}"
   names+=("$name") programs+=("$program") screens+=("$screen") compares+=("$compare") statuses+=("$status")
   folders+=("$folder") argss+=("$args")
   for side in dosbox sim; do
