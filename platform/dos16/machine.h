@@ -83,9 +83,12 @@ std::uint32_t bios_ticks();
 // ---- Running programs ----------------------------------------------------
 
 extern "C" {
-// Runs a program; see crt0.S.
-std::int32_t dos16_exec(const char* path, void* parameter_block, std::uint32_t keep_paragraphs);
-[[noreturn]] void dos16_load_over(std::uint32_t handle, std::uint32_t size, std::uint32_t spot);
+// Runs a program; see crt0.S. The routines written in assembly take their
+// arguments on the stack (the C++ code passes its first three in registers).
+__attribute__((regparm(0))) std::int32_t dos16_exec(const char* path, void* parameter_block,
+                                                    std::uint32_t keep_paragraphs);
+[[noreturn]] __attribute__((regparm(0))) void dos16_load_over(std::uint32_t handle, std::uint32_t size,
+                                                              std::uint32_t spot);
 // Code addresses (offsets in the PSP's segment), not data.
 void dos16_startup_end();
 void dos16_com_loader();
