@@ -22,7 +22,7 @@ host=build/dos-suite/host
 echo "== DOS suite: host tools"
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIL_TESTS=ON >/dev/null
 tools=(dos_sim_kavril dos_sim_strindex compile_texts k_text_dat)
-ls explorer/*.cpp >/dev/null 2>&1 && tools+=(dos_sim_explorer)
+[ -f explorer/main.cpp ] && tools+=(dos_sim_explorer)
 cmake --build "$host" -j"$jobs" --target "${tools[@]}" >/dev/null
 
 echo "== DOS programs"
