@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Longest figure with its terminator.
-inline constexpr std::size_t memory_figure_size = 12;
+inline constexpr std::size_t memory_figure_size = 24;
 
 // Writes the figure into `out` (at least memory_figure_size bytes); returns `out`.
 char* memory_figure(std::uint64_t bytes, char* out);
