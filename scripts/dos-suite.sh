@@ -136,7 +136,8 @@ $(diff "$work/sim/$folder/SCREEN.TXT" "$work/dosbox/$folder/SCREEN.TXT" | sed 's
   if [ ! -f "$expected" ]; then
     problems+=("no $expected (scripts/dos-suite.sh --update writes it)")
   elif ! cmp -s "$expected" "$work/sim/$folder/SCREEN.TXT"; then
-    problems+=("the simulated machine differs from $expected:
+    problems+=("the simulated machine differs from $expected (after a change of texts or screens: check the
+  difference, then scripts/dos-suite.sh --update):
 $(diff "$expected" "$work/sim/$folder/SCREEN.TXT" | sed 's/^/    /' || true)")
   fi
   status="$(find "$work/dosbox/$folder" -maxdepth 1 -type d -name 'L*' | wc -l)"
