@@ -158,6 +158,11 @@ bool signals_can_come_from(int fd) {
 // Input modes and the SIGIO wiring, taken (again) from the saved originals.
 void take_input() {
     if (t.input_tty) tcsetattr(STDIN_FILENO, TCSANOW, &t.input_raw);
+    // Keys from elsewhere: the screen's terminal still echoes nothing.
+    if (!t.input_tty && !t.plain && t.restore.output_modes_saved) {
+        const termios quiet = raw_modes(t.restore.output_modes);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &quiet);
+    }
     t.input_signals = false;
     if (t.restore.input_async) {
         if (fcntl(STDIN_FILENO, F_SETOWN, getpid()) == 0 &&
@@ -367,9 +372,9 @@ void render(bool force) {
 // printed on the normal screen, where a DOS program's output would stay.
 // Signals are held meanwhile (see terminal_finish).
 void release(bool final_screen) {
+    if (!t.plain) render(false);
     disarm_terminal_restore();
     if (!t.plain) {
-        render(false);
         std::string out(t.restore.reset, t.restore.reset_length);
         if (final_screen && t.alternate_screen) {
             int last = t.model.height;
