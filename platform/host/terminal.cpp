@@ -287,7 +287,11 @@ void append_corner_cell(cell v, std::string& out) {
     }
 }
 
-void render(bool force) {
+// Copies what changed to the terminal; `force` draws the whole window on a
+// cleared screen. Without `with_cursor` the cursor stays as the terminal
+// shows it (a first frame on a handed-over screen, before the program has
+// said whether it wants one).
+void render(bool force, bool with_cursor = true) {
     if (!t.started || t.plain || t.suspended) return;
     if (resize_pending || repaint_pending) {
         resize_pending = 0;
@@ -309,7 +313,7 @@ void render(bool force) {
         t.cursor_hidden == t.shown_cursor_hidden)
         return;
     std::string out;
-    if (t.cursor_hidden && !t.shown_cursor_hidden) append_capability("civis", out);
+    if (with_cursor && t.cursor_hidden && !t.shown_cursor_hidden) append_capability("civis", out);
     if (changed) {
         if (force || !t.shown_valid || t.shown.size() != m.cells.size()) {
             // Drawn from a cleared screen; without a way to clear, every cell is drawn.
@@ -358,13 +362,15 @@ void render(bool force) {
         out += bell.empty() ? "\a" : bell;
         t.shown_bells = m.bells;
     }
-    t.shown_column = m.cursor_column;
-    t.shown_row = m.cursor_row;
-    if (!t.cursor_hidden) {
-        append_move(std::min(m.cursor_row, t.lines) - 1, std::min(m.cursor_column, t.columns) - 1, out);
-        if (t.shown_cursor_hidden) append_capability("cnorm", out);
+    if (with_cursor) {
+        t.shown_column = m.cursor_column;
+        t.shown_row = m.cursor_row;
+        if (!t.cursor_hidden) {
+            append_move(std::min(m.cursor_row, t.lines) - 1, std::min(m.cursor_column, t.columns) - 1, out);
+            if (t.shown_cursor_hidden) append_capability("cnorm", out);
+        }
+        t.shown_cursor_hidden = t.cursor_hidden;
     }
-    t.shown_cursor_hidden = t.cursor_hidden;
     write_fully(STDOUT_FILENO, out.data(), out.size());
 }
 
@@ -472,11 +478,9 @@ bool terminal_start(const char* name) {
     take_input();
     arm_terminal_restore(t.restore);
     if (!t.plain) {
-        // A handed-over screen keeps the previous program's last frame
-        // until the first frame of this one.
         const bool screen_kept = terminal_was_handed_over();
         enter_screen(screen_kept);
-        if (!screen_kept) render(true);
+        render(true, !screen_kept);
     }
     handed_over_terminal_taken();
     return true;

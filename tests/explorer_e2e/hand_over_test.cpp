@@ -107,6 +107,7 @@ TEST(explorer_hand_over, the_shell_gets_its_screen_and_cursor_back_after_the_han
     EXPECT_EQ(t.exit_status(), 0);
     e2e::expect_terminal_as_found(t);
     EXPECT_EQ(count(t.raw_terminal_output(), enter_alternate_screen), 1u);
+    EXPECT_EQ(count(t.raw_terminal_output(), "\x1b[?25h"), 1u) << "the cursor showed before the end";
     EXPECT_EQ(t.screen_text().substr(0, 9), "$ kavril\n") << t.screen_text();
     EXPECT_EQ(t.cursor_row(), 2);
     EXPECT_EQ(t.cursor_column(), 1);
