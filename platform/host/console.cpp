@@ -169,7 +169,7 @@ void console_write(stream s, const char* bytes, std::size_t count) {
     // A plain stream still keeps the model, for the cursor position it reports.
     const bool plain = host::terminal_is_plain();
     if (plain || host::terminal_stream_on_screen(s)) host::terminal_screen().write(bytes, count);
-    if (!host::terminal_stream_on_screen(s)) host::write_fully(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
+    if (!host::terminal_stream_on_screen(s)) host::terminal_write_off_screen(s, bytes, count);
 }
 
 void console_flush() { host::terminal_render(); }

@@ -17,9 +17,6 @@
 
 #include "platform/host/terminal.h"
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-
 namespace dos::host {
 namespace {
 
@@ -117,22 +114,10 @@ bool decode(const char* text, handed_over& h) {
 
 // The state the terminal was first found in, as handed over.
 terminal_restore adopted{};
+// Handed over and not yet taken by this program's console, nor given back.
+bool adopted_pending = false;
 
-// A program that took the terminal over entered the alternate screen a
-// second time, which some terminals (libvterm's) take as saving the hidden
-// cursor for the return to the normal screen. Shows it once more after that.
-void show_cursor_again() {
-    const char* normal = tigetstr("cnorm");
-    if (normal != nullptr && normal != reinterpret_cast<char*>(-1)) write_fully(adopted.output_fd, normal, std::strlen(normal));
-}
-
-// At the end of a program that took the terminal over. Without a screen
-// of its own it never got to start its console, and restores nothing
-// itself.
-void finish_adopted_terminal() {
-    if (stdscr == nullptr) restore_terminal(adopted, true);
-    else show_cursor_again();
-}
+void finish_adopted_terminal() { give_back_handed_over_terminal(); }
 
 // Takes the record out of the environment before main(), so that every
 // way out, even one before the console starts, puts the terminal back.
@@ -152,6 +137,7 @@ bool receive_terminal() {
     adopted.output_modes = h.output;
     adopted.reset_length = h.reset_length;
     std::memcpy(adopted.reset, h.reset, sizeof adopted.reset);
+    adopted_pending = true;
     return std::atexit(finish_adopted_terminal) == 0;
 }
 
@@ -161,13 +147,7 @@ const bool was_adopted = receive_terminal();
 
 bool hand_over_terminal(const std::string& host_path) {
     dev_t device = 0;
-    if (!is_toolkit_program(host_path) || !terminal_device(device)) {
-        if (was_adopted) {
-            terminal_suspend();  // given back as usual, then the cursor shown
-            show_cursor_again();
-        }
-        return false;
-    }
+    if (!is_toolkit_program(host_path) || !terminal_device(device)) return false;
     const terminal_restore* found = terminal_suspend_keeping_screen();
     if (found == nullptr) return false;
     ::setenv(hand_over_variable, encode(*found, device).c_str(), 1);
@@ -175,6 +155,16 @@ bool hand_over_terminal(const std::string& host_path) {
 }
 
 void take_back_terminal() { ::unsetenv(hand_over_variable); }
+
+bool terminal_was_handed_over() { return was_adopted; }
+
+void handed_over_terminal_taken() { adopted_pending = false; }
+
+void give_back_handed_over_terminal() {
+    if (!adopted_pending) return;
+    adopted_pending = false;
+    restore_terminal(adopted, true);
+}
 
 void adopt_handed_over_terminal(terminal_restore& found) {
     if (!was_adopted) return;

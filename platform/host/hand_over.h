@@ -27,6 +27,17 @@ void take_back_terminal();
 // there is no screen to keep (terminal_suspend is the way then).
 const terminal_restore* terminal_suspend_keeping_screen();
 
+// terminal.cpp: true when the previous program handed the terminal over,
+// its own screen still shown (the new program does not enter it again).
+bool terminal_was_handed_over();
+// terminal.cpp: the console has taken the handed-over terminal, and gives
+// it back itself from now on.
+void handed_over_terminal_taken();
+// Gives a handed-over terminal back before the console has taken it (a
+// program that cannot start): afterwards a message stays on the normal
+// screen. Done at exit at the latest.
+void give_back_handed_over_terminal();
+
 // programs.cpp: terminal_start calls this once it has read the terminal's
 // state. When the previous program handed the terminal over, the state it
 // found replaces what was read (the previous program's own modes).

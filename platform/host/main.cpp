@@ -32,9 +32,10 @@ bool open_standard_descriptors() {
     return true;
 }
 
-// Glyphs go out as UTF-8 whatever the locale says; without a UTF-8 character
-// type ncurses would draw the box characters as blanks. Only the character
-// type is taken from the environment, so numbers and messages stay as on DOS.
+// A UTF-8 character type whatever the locale says, for the library calls that
+// look at characters (the screen's glyphs are written as UTF-8 in any case).
+// Only the character type is taken from the environment, so numbers and
+// messages stay as on DOS.
 void choose_locale() {
     const char* chosen = std::setlocale(LC_CTYPE, "");
     const auto is_utf8 = [] {

@@ -1,6 +1,6 @@
-// The real terminal behind the host console: ncurses draws the screen model,
-// the terminal's modes are set for single key presses, and everything is put
-// back on the way out.
+// The real terminal behind the host console: the screen model is drawn with
+// the strings of the terminal's terminfo entry, the terminal's modes are set
+// for single key presses, and everything is put back on the way out.
 #include "platform/host/terminal.h"
 
 #include <fcntl.h>
@@ -20,11 +20,12 @@
 
 #include "platform/common/glyphs.h"
 #include "platform/host/hand_over.h"
+#include "platform/host/plain_output.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
 
 #define NCURSES_NOMACROS
-#include <curses.h>
+#include <curses.h>  // tigetstr, tigetflag, tiparm
 
 namespace dos::host {
 namespace {
@@ -43,8 +44,12 @@ struct terminal {
     bool cursor_hidden = false;
     bool alternate_screen = false;  // the terminal shows the program on a screen of its own
     bool keypad_by_us = false;      // no keypad mode in terminfo: the VT100's own is sent
-    SCREEN* screen = nullptr;
-    FILE* out_file = nullptr;
+    bool auto_margins = false;      // the entry's am, xenl, rmam/smam and clear
+    bool late_wrap = false;
+    bool margins_switch = false;
+    bool can_clear = false;
+    int columns = 80;  // the terminal's size, which the window may be smaller than
+    int lines = 24;
     terminal_restore restore;
     termios input_raw{};
     screen_model model;
@@ -55,12 +60,20 @@ struct terminal {
     int shown_column = 0;
     int shown_row = 0;
     std::uint32_t shown_bells = 0;
+    bool shown_cursor_hidden = false;
     std::string name = "program";
+    // The streams that do not go into the screen model, by stream: into a
+    // terminal as glyphs, otherwise as they are.
+    bool glyphs_out[2] = {false, false};
+    cp437_to_glyphs converter[2];
 };
 
 terminal t;
 
 void message(const char* text) {
+    // A terminal handed over by the previous program still shows that
+    // program's screen, which would take the message with it.
+    if (!t.started) give_back_handed_over_terminal();
     const std::string line = t.name + ": " + text + "\n";
     write_fully(STDERR_FILENO, line.data(), line.size());
 }
@@ -145,6 +158,11 @@ bool signals_can_come_from(int fd) {
 // Input modes and the SIGIO wiring, taken (again) from the saved originals.
 void take_input() {
     if (t.input_tty) tcsetattr(STDIN_FILENO, TCSANOW, &t.input_raw);
+    // Keys from elsewhere: the screen's terminal still echoes nothing.
+    if (!t.input_tty && !t.plain && t.restore.output_modes_saved) {
+        const termios quiet = raw_modes(t.restore.output_modes);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &quiet);
+    }
     t.input_signals = false;
     if (t.restore.input_async) {
         if (fcntl(STDIN_FILENO, F_SETOWN, getpid()) == 0 &&
@@ -157,90 +175,123 @@ void take_input() {
 constexpr const char* keypad_application = "\x1B=";
 constexpr const char* keypad_normal = "\x1B>";
 
-bool has_capability(const char* capability) {
-    const char* s = tigetstr(capability);
-    return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
+// A capability's string, empty when the entry has none.
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
 }
 
-void append_reset(const char* capability, std::string& out) {
-    const char* s = tigetstr(capability);
-    if (s != nullptr && s != reinterpret_cast<char*>(-1)) out += s;
+// Padding ("$<5>") is for real serial terminals; a terminal emulator needs
+// none, and tputs would send it as NUL bytes or sleep.
+std::string without_padding(std::string s) {
+    for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
+        const std::size_t close = s.find('>', at);
+        if (close == std::string::npos) break;
+        s.erase(at, close - at + 1);
+    }
+    return s;
+}
+
+bool has_capability(const char* name) { return !capability(name).empty(); }
+
+void append_capability(const char* name, std::string& out) { out += without_padding(capability(name)); }
+
+// Cursor to the 0-based row and column.
+void append_move(int row, int column, std::string& out) {
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
+    const char* moved = tiparm(cup, row, column);
+    if (moved != nullptr) out += without_padding(moved);
 }
 
 // The bytes a fatal signal writes: cancel any sequence half sent, cursor to
 // the bottom line and shown, keypad back to normal, the normal screen back.
 void prepare_reset_bytes() {
     std::string reset = "\x18";
-    const char* cup = tigetstr("cup");
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
-        const char* moved = tiparm(cup, LINES - 1, 0);
-        if (moved != nullptr) reset += moved;
-    }
-    append_reset("sgr0", reset);
-    append_reset("cnorm", reset);
-    append_reset("rmkx", reset);
+    append_move(t.lines - 1, 0, reset);
+    append_capability("sgr0", reset);
+    append_capability("cnorm", reset);
+    append_capability("rmkx", reset);
     if (t.keypad_by_us) reset += keypad_normal;
-    append_reset("rmcup", reset);
+    if (t.alternate_screen) append_capability("rmcup", reset);
     reset += "\r";
     const std::size_t n = std::min(reset.size(), sizeof t.restore.reset);
     std::memcpy(t.restore.reset, reset.data(), n);
     t.restore.reset_length = n;
 }
 
+// The keypad in application mode, so that its keys are told from the main
+// ones: through terminfo's keypad mode, or for a VT100-like terminal whose
+// entry has none (linux, vt220) with the VT100's own sequence.
+void append_keypad_on(std::string& out) {
+    append_capability("smkx", out);
+    if (t.keypad_by_us) out += keypad_application;
+}
+
 // The bytes that take the screen again after a stop: its own screen, the
 // cursor as the program left it, the keypad mode.
 void prepare_enter_bytes() {
     std::string enter;
-    if (t.alternate_screen) append_reset("smcup", enter);
-    if (t.cursor_hidden) append_reset("civis", enter);
-    append_reset("smkx", enter);
-    if (t.keypad_by_us) enter += keypad_application;
+    if (t.alternate_screen) append_capability("smcup", enter);
+    if (t.cursor_hidden) append_capability("civis", enter);
+    append_keypad_on(enter);
     const std::size_t n = std::min(enter.size(), sizeof t.restore.enter);
     std::memcpy(t.restore.enter, enter.data(), n);
     t.restore.enter_length = n;
 }
 
-// The keypad in application mode, so that its keys are told from the main
-// ones: through terminfo's keypad mode, or for a VT100-like terminal whose
-// entry has none (linux, vt220) with the VT100's own sequence.
-void keypad_on() {
-    keypad(stdscr, TRUE);
-    if (t.keypad_by_us) {
-        std::fputs(keypad_application, t.out_file);
-        std::fflush(t.out_file);
-    }
-}
-
+// The screen is drawn from the terminfo entry's strings alone, each byte
+// chosen here: the cursor is placed absolutely, never saved and restored,
+// and the terminal is never asked to scroll. (A terminal with one saved
+// cursor, as libvterm's, keeps the shell's cursor there for the return from
+// the program's own screen; a library's update that saves the cursor around
+// a scroll region would overwrite it.)
 bool start_screen() {
-    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return false;
-    t.out_file = fdopen(fd, "w");
-    if (t.out_file == nullptr) {
-        close(fd);
-        return false;
-    }
-    t.screen = newterm(nullptr, t.out_file, stdin);
-    if (t.screen == nullptr) {
-        std::fclose(t.out_file);
-        t.out_file = nullptr;
-        return false;
-    }
-    set_term(t.screen);
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // draw every update in full, even with keys waiting
-    const char* cup = tigetstr("cup");
-    t.keypad_by_us = !has_capability("smkx") && cup != nullptr && cup != reinterpret_cast<char*>(-1) &&
-                     std::strncmp(cup, "\x1B[", 2) == 0;
-    keypad_on();
-    scrollok(stdscr, FALSE);
-    set_escdelay(25);
+    if (!open_terminal_entry(STDOUT_FILENO)) return false;
+    const std::string cup = capability("cup");
+    t.keypad_by_us = !has_capability("smkx") && cup.rfind("\x1B[", 0) == 0;
     t.alternate_screen = has_capability("smcup");
+    t.auto_margins = tigetflag("am") > 0;
+    t.late_wrap = tigetflag("xenl") > 0;
+    t.margins_switch = has_capability("rmam") && has_capability("smam");
+    t.can_clear = has_capability("clear");
     return true;
 }
 
-void render(bool force) {
+// The program's own screen and the keypad mode. A screen handed over by
+// the previous program of the toolkit is that screen already: entering it
+// again would save the cursor anew, over the shell's on a terminal that
+// keeps only one.
+void enter_screen(bool screen_kept) {
+    std::string start;
+    if (t.alternate_screen && !screen_kept) append_capability("smcup", start);
+    append_capability("sgr0", start);
+    append_keypad_on(start);
+    write_fully(STDOUT_FILENO, start.data(), start.size());
+    t.shown_cursor_hidden = screen_kept;  // the previous program hid it
+}
+
+// One cell's glyph as UTF-8.
+void append_cell(cell v, std::string& out) { append_utf8(out, cell_glyph(v)); }
+
+// The cell in the terminal's bottom-right corner, without the scroll that
+// writing there makes on a terminal that wraps at once.
+void append_corner_cell(cell v, std::string& out) {
+    if (!t.auto_margins || t.late_wrap) {
+        append_cell(v, out);
+    } else if (t.margins_switch) {
+        append_capability("rmam", out);
+        append_cell(v, out);
+        append_capability("smam", out);
+    }
+}
+
+// Copies what changed to the terminal; `force` draws the whole window on a
+// cleared screen. Without `with_cursor` the cursor stays as the terminal
+// shows it (a first frame on a handed-over screen, before the program has
+// said whether it wants one).
+void render(bool force, bool with_cursor = true) {
     if (!t.started || t.plain || t.suspended) return;
     if (resize_pending || repaint_pending) {
         resize_pending = 0;
@@ -248,65 +299,111 @@ void render(bool force) {
         drain_resize_signal();
         int w = 0;
         int h = 0;
-        if (terminal_size(STDOUT_FILENO, w, h) && (w != COLS || h != LINES)) resize_term(h, w);
-        clearok(curscr, TRUE);
+        if (terminal_size(STDOUT_FILENO, w, h) && (w != t.columns || h != t.lines)) {
+            t.columns = w;
+            t.lines = h;
+            prepare_reset_bytes();
+            arm_terminal_restore(t.restore);
+        }
         force = true;
     }
     const screen_model& m = t.model;
     const bool changed = force || !t.shown_valid || m.changes != t.shown_changes;
-    if (!changed && m.cursor_column == t.shown_column && m.cursor_row == t.shown_row && m.bells == t.shown_bells)
+    if (!changed && m.cursor_column == t.shown_column && m.cursor_row == t.shown_row && m.bells == t.shown_bells &&
+        t.cursor_hidden == t.shown_cursor_hidden)
         return;
+    std::string out;
+    if (with_cursor && t.cursor_hidden && !t.shown_cursor_hidden) append_capability("civis", out);
     if (changed) {
-        if (t.shown.size() != m.cells.size()) t.shown.assign(m.cells.size(), blank_cell);
-        const int rows = std::min(m.height, LINES);
-        const int cols = std::min(m.width, COLS);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
+        if (force || !t.shown_valid || t.shown.size() != m.cells.size()) {
+            // Drawn from a cleared screen; without a way to clear, every cell is drawn.
+            t.shown.assign(m.cells.size(), blank_cell);
+            if (t.can_clear) append_capability("clear", out);
+            else force = true;
+        }
+        const int rows = std::min(m.height, t.lines);
+        const int cols = std::min(m.width, t.columns);
+        constexpr int join_gap = 8;  // unchanged cells worth rewriting rather than moving over
+        for (int r = 0; r < rows; ++r) {
+            const auto differs = [&](int c) {
                 const std::size_t i = static_cast<std::size_t>(r * m.width + c);
-                const cell v = m.cells[i];
-                if (!force && t.shown_valid && t.shown[i] == v) continue;
-                const wchar_t glyph[2] = {static_cast<wchar_t>(cell_glyph(v)), L'\0'};
-                cchar_t cc;
-                setcchar(&cc, glyph, A_NORMAL, 0, nullptr);
-                mvwadd_wch(stdscr, r, c, &cc);  // ERR in the bottom-right cell, which is still drawn
-                t.shown[i] = v;
+                return (force && !t.can_clear) || t.shown[i] != m.cells[i];
+            };
+            int c = 0;
+            while (c < cols) {
+                if (!differs(c)) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;  // one past the run's last changed cell
+                for (int gap = 0, k = end; k < cols && gap <= join_gap; ++k) {
+                    if (differs(k)) {
+                        end = k + 1;
+                        gap = 0;
+                    } else {
+                        ++gap;
+                    }
+                }
+                append_move(r, c, out);
+                for (int k = c; k < end; ++k) {
+                    const std::size_t i = static_cast<std::size_t>(r * m.width + k);
+                    if (r == t.lines - 1 && k == t.columns - 1) append_corner_cell(m.cells[i], out);
+                    else append_cell(m.cells[i], out);
+                    t.shown[i] = m.cells[i];
+                }
+                c = end;
             }
+        }
         t.shown_valid = true;
         t.shown_changes = m.changes;
     }
     if (m.bells != t.shown_bells) {
-        beep();
+        const std::string bell = without_padding(capability("bel"));
+        out += bell.empty() ? "\a" : bell;
         t.shown_bells = m.bells;
     }
-    t.shown_column = m.cursor_column;
-    t.shown_row = m.cursor_row;
-    if (!t.cursor_hidden)
-        wmove(stdscr, std::min(m.cursor_row, LINES) - 1, std::min(m.cursor_column, COLS) - 1);
-    wrefresh(stdscr);
+    if (with_cursor) {
+        t.shown_column = m.cursor_column;
+        t.shown_row = m.cursor_row;
+        if (!t.cursor_hidden) {
+            append_move(std::min(m.cursor_row, t.lines) - 1, std::min(m.cursor_column, t.columns) - 1, out);
+            if (t.shown_cursor_hidden) append_capability("cnorm", out);
+        }
+        t.shown_cursor_hidden = t.cursor_hidden;
+    }
+    write_fully(STDOUT_FILENO, out.data(), out.size());
 }
 
 // Gives the terminal back; with `final_screen` the model's last rows are
 // printed on the normal screen, where a DOS program's output would stay.
 // Signals are held meanwhile (see terminal_finish).
 void release(bool final_screen) {
+    if (!t.plain) render(false);
     disarm_terminal_restore();
     if (!t.plain) {
-        render(false);
-        endwin();
-        if (t.keypad_by_us) {
-            std::fputs(keypad_normal, t.out_file);
-            std::fflush(t.out_file);
-        }
+        std::string out(t.restore.reset, t.restore.reset_length);
         if (final_screen && t.alternate_screen) {
             int last = t.model.height;
             while (last > 0 && t.model.row_text(last).empty()) --last;
-            std::string text;
-            for (int r = 1; r <= last; ++r) text += t.model.row_text(r) + "\r\n";
-            std::fwrite(text.data(), 1, text.size(), t.out_file);
+            for (int r = 1; r <= last; ++r) out += t.model.row_text(r) + "\r\n";
         }
-        std::fflush(t.out_file);
+        write_fully(STDOUT_FILENO, out.data(), out.size());
+        t.shown_valid = false;
     }
     restore_terminal(t.restore, false);
+}
+
+bool terminal_stream_on_screen_after_start(stream s) { return !t.plain && (s == stream::out || t.err_on_screen); }
+
+int stream_fd(stream s) { return s == stream::out ? STDOUT_FILENO : STDERR_FILENO; }
+std::size_t stream_index(stream s) { return s == stream::out ? 0 : 1; }
+
+void flush_plain_output() {
+    for (stream s : {stream::out, stream::err}) {
+        std::string rest;
+        t.converter[stream_index(s)].finish(rest);
+        write_fully(stream_fd(s), rest.data(), rest.size());
+    }
 }
 
 }  // namespace
@@ -362,6 +459,8 @@ bool terminal_start(const char* name) {
     install_terminal_signals();
 
     if (!t.plain) {
+        t.columns = term_width;
+        t.lines = term_height;
         if (!start_screen()) {
             const char* term = std::getenv("TERM");
             message(("cannot use this terminal (TERM=" + std::string(term != nullptr ? term : "") + ")").c_str());
@@ -373,13 +472,17 @@ bool terminal_start(const char* name) {
     }
     t.model.resize(width, height);
     t.shown_valid = false;
+    for (stream s : {stream::out, stream::err})
+        t.glyphs_out[stream_index(s)] = !terminal_stream_on_screen_after_start(s) && isatty(stream_fd(s)) != 0;
     t.started = true;
     take_input();
-    if (!t.plain) {
-        def_prog_mode();  // ncurses resumes with these modes after a hand-over
-        render(true);
-    }
     arm_terminal_restore(t.restore);
+    if (!t.plain) {
+        const bool screen_kept = terminal_was_handed_over();
+        enter_screen(screen_kept);
+        render(true, !screen_kept);
+    }
+    handed_over_terminal_taken();
     return true;
 }
 
@@ -391,6 +494,8 @@ void terminal_finish() {
     sigset_t saved;
     hold_signals(saved);
     if (!t.suspended) release(true);
+    flush_plain_output();
+    if (!t.plain) close_terminal_entry();
     t.started = false;
 }
 
@@ -412,12 +517,9 @@ void terminal_resume() {
     t.suspended = false;
     take_input();
     if (!t.plain) {
-        reset_prog_mode();
-        if (t.input_tty) tcsetattr(STDIN_FILENO, TCSANOW, &t.input_raw);
-        curs_set(t.cursor_hidden ? 0 : 1);
-        clearok(curscr, TRUE);
+        write_fully(STDOUT_FILENO, t.restore.enter, t.restore.enter_length);
+        t.shown_cursor_hidden = t.cursor_hidden;
         render(true);
-        keypad_on();  // resuming does not send the keypad mode again
     }
     arm_terminal_restore(t.restore);
 }
@@ -433,15 +535,23 @@ void terminal_render() { render(false); }
 void terminal_cursor_off() {
     t.cursor_hidden = true;
     if (t.started && !t.plain && !t.suspended) {
-        curs_set(0);
+        render(false);
         prepare_enter_bytes();
         arm_terminal_restore(t.restore);
     }
 }
 
-bool terminal_stream_on_screen(stream s) {
-    if (!t.started || t.plain) return false;
-    return s == stream::out || t.err_on_screen;
+bool terminal_stream_on_screen(stream s) { return t.started && terminal_stream_on_screen_after_start(s); }
+
+void terminal_write_off_screen(stream s, const char* bytes, std::size_t count) {
+    const std::size_t i = stream_index(s);
+    if (!t.started || !t.glyphs_out[i]) {
+        write_fully(stream_fd(s), bytes, count);
+        return;
+    }
+    std::string glyphs;
+    t.converter[i].feed(bytes, count, t.model.two_byte_chars, glyphs);
+    write_fully(stream_fd(s), glyphs.data(), glyphs.size());
 }
 
 int terminal_input_fd() { return STDIN_FILENO; }
@@ -487,7 +597,6 @@ void terminal_load_key_sequences(key_decoder& decoder) {
 const terminal_restore* terminal_suspend_keeping_screen() {
     if (!t.started || t.suspended || t.plain) return nullptr;
     render(false);
-    std::fflush(t.out_file);
     disarm_terminal_restore();
     terminal_restore wiring_only = t.restore;
     wiring_only.input_modes_saved = false;

@@ -1,6 +1,7 @@
 #include "platform/host/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -236,6 +237,13 @@ void write_fully(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A terminal left non-blocking: wait until it takes more, but
+            // not forever (a fatal signal's restore writes here too).
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 1000) > 0) continue;
+            return;
+        }
         if (n <= 0) return;
         bytes += n;
         count -= static_cast<std::size_t>(n);

@@ -10,8 +10,9 @@
 
 namespace dos::host {
 
-// Writes all of `bytes` to `fd`, retrying after signals; gives up on an
-// error. Async-signal-safe, so the fatal-signal restore uses it too.
+// Writes all of `bytes` to `fd`, retrying after signals and waiting while a
+// non-blocking `fd` is full; gives up on an error. Async-signal-safe, so the
+// fatal-signal restore uses it too.
 void write_fully(int fd, const char* bytes, std::size_t count);
 
 // Everything needed to undo the console's changes with async-signal-safe

@@ -1,5 +1,5 @@
-// What the terminfo database knows of the terminal, asked apart from the
-// screen set-up: ncurses keeps memory it never frees when newterm() fails.
+// What the terminfo database knows of the terminal, kept apart from the
+// drawing code, whose names term.h's capability macros would take.
 #include "platform/host/terminal_type.h"
 
 #define NCURSES_NOMACROS
@@ -15,6 +15,16 @@ terminal_kind terminal_type(int fd) {
     const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
     del_curterm(cur_term);
     return addressable ? terminal_kind::screen : terminal_kind::no_cursor_addressing;
+}
+
+bool open_terminal_entry(int fd) {
+    int error = 0;
+    return setupterm(nullptr, fd, &error) == OK;
+}
+
+void close_terminal_entry() {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
 }
 
 }  // namespace dos::host

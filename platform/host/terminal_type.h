@@ -12,4 +12,9 @@ enum class terminal_kind { unknown, no_cursor_addressing, screen };
 // Asked for the terminal on `fd`.
 terminal_kind terminal_type(int fd);
 
+// Loads the entry of the terminal on `fd` for tigetstr() and its kin, kept
+// until close_terminal_entry(); false when there is none.
+bool open_terminal_entry(int fd);
+void close_terminal_entry();
+
 }  // namespace dos::host

@@ -36,7 +36,7 @@ TEST_F(debian_package, is_named_and_declares_its_libraries) {
     ASSERT_EQ(fields.status, 0) << fields.output;
     EXPECT_NE(fields.output.find("Package: kavril\n"), std::string::npos) << fields.output;
     EXPECT_NE(fields.output.find("Version: " KAVRIL_VERSION "\n"), std::string::npos) << fields.output;
-    for (const char* library : {"libc6", "libncursesw6", "libstdc++6"})
+    for (const char* library : {"libc6", "libtinfo6", "libstdc++6"})
         EXPECT_NE(fields.output.find(library), std::string::npos) << library << " in " << fields.output;
 }
 

@@ -221,19 +221,43 @@ TEST(Streams, AClosedInputIsTheEndOfInput) {
 }
 
 // A terminal that cannot place the cursor gets the plain stream, keys still
-// decoded from it.
-TEST(Streams, ADumbTerminalGetsThePlainStream) {
+// decoded from it, and the same glyphs as a full screen; a pipe gets the
+// code page 437 bytes as they are.
+TEST(Streams, ADumbTerminalGetsThePlainStreamAsGlyphs) {
+    struct layout {
+        const char* env;
+        const char* banner;
+        const char* size;
+    };
+    const layout layouts[] = {
+        {nullptr, "┌─┐ keys ÷₧÷ƒ", "80x25 at 1,2"},
+        {"KAVRIL_SCREEN=21x8", "┌─┐ keys ↑↓", "21x8 at 1,2"},
+    };
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(l.env != nullptr ? l.env : "80x25");
+        pty_options o = sized(80, 25);
+        o.term = "dumb";
+        if (l.env != nullptr) o.env.push_back(l.env);
+        pty_terminal t(KEYECHO, o);
+        ASSERT_TRUE(t.wait_for([&] { return t.raw_terminal_output().find(l.size) != std::string::npos; }));
+        t.unichar('a');
+        t.unichar('x', VTERM_MOD_CTRL);
+        ASSERT_TRUE(t.wait_exit());
+        EXPECT_EQ(t.exit_status(), 0);
+        EXPECT_EQ(t.raw_terminal_output(), std::string(l.banner) + "\r\r\n" + l.size + "\r\r\n[1]=1E61\r\r\n[2]=2D18\r\r\n")
+            << "the terminal's own line ends only";
+        expect_terminal_as_found(t);
+    }
+}
+
+TEST(Streams, APipeGetsTheCodePage437Bytes) {
     pty_options o = sized(80, 25);
-    o.term = "dumb";
+    o.stdout_to_pipe = true;
+    o.stdin_from_pipe = true;
+    o.stdin_bytes = "\x18";  // Ctrl+X
     pty_terminal t(KEYECHO, o);
-    ASSERT_TRUE(t.wait_for([&] { return t.raw_terminal_output().find("80x25 at 1,2") != std::string::npos; }));
-    t.unichar('a');
-    t.unichar('x', VTERM_MOD_CTRL);
     ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
-    EXPECT_EQ(t.raw_terminal_output(), "\xDA\xC4\xBF keys \xF6\x9E\xF6\x9F\r\r\n80x25 at 1,2\r\r\n[1]=1E61\r\r\n[2]=2D18\r\r\n")
-        << "the terminal's own line ends only";
-    expect_terminal_as_found(t);
+    EXPECT_EQ(t.output().rfind("\xDA\xC4\xBF keys \xF6\x9E\xF6\x9F\r\n80x25 at 1,2\r\n", 0), 0u) << t.output();
 }
 
 // Every way out gives the terminal back as it was found: the program's own

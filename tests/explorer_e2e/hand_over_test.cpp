@@ -20,6 +20,7 @@ using e2e::pty_options;
 using e2e::pty_terminal;
 
 const std::string leave_alternate_screen = "\x1b[?1049l";
+const std::string enter_alternate_screen = "\x1b[?1049h";
 
 std::string directory_of(const std::string& path) {
     char resolved[PATH_MAX];
@@ -85,6 +86,31 @@ TEST(explorer_hand_over, key_b_lists_the_drive_and_esc_comes_back_to_the_menu_wi
     ASSERT_TRUE(t.wait_exit());
     EXPECT_EQ(t.exit_status(), 0);
     e2e::expect_terminal_as_found(t);
+}
+
+// The terminal enters the programs' own screen once, so that the cursor it
+// saved then is the shell's when it leaves it (libvterm keeps only one saved
+// cursor): the shell's line stays and its cursor is back below it.
+TEST(explorer_hand_over, the_shell_gets_its_screen_and_cursor_back_after_the_hand_overs) {
+    fixture f;
+    pty_terminal t(INSTALLED_KAVRIL, f.options(80, 25));
+    t.feed_terminal("$ kavril\r\n");  // before any of the program's output
+    ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
+    for (int round = 0; round < 2; ++round) {
+        t.unichar('B');
+        ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("H  C:\\F08.EXE") == 0; })) << t.screen_text();
+        t.key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
+    }
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+    e2e::expect_terminal_as_found(t);
+    EXPECT_EQ(count(t.raw_terminal_output(), enter_alternate_screen), 1u);
+    EXPECT_EQ(count(t.raw_terminal_output(), "\x1b[?25h"), 1u) << "the cursor showed before the end";
+    EXPECT_EQ(t.screen_text().substr(0, 9), "$ kavril\n") << t.screen_text();
+    EXPECT_EQ(t.cursor_row(), 2);
+    EXPECT_EQ(t.cursor_column(), 1);
 }
 
 TEST(explorer_hand_over, keys_typed_during_the_hand_over_arrive_once) {
@@ -164,6 +190,11 @@ TEST(explorer_hand_over, an_explorer_that_cannot_start_still_gives_the_terminal_
     ASSERT_TRUE(t.wait_exit());
     EXPECT_EQ(t.exit_status(), 1);
     e2e::expect_terminal_as_found(t);
+    // Its message stays on the normal screen (it wraps at 20 columns).
+    std::string shown;
+    for (int r = 1; r <= t.rows(); ++r) shown += t.row(r);
+    EXPECT_NE(shown.find("this terminal has 20x6 characters"), std::string::npos) << t.screen_text();
+    EXPECT_NE(shown.find("are needed"), std::string::npos) << t.screen_text();
 }
 
 TEST(explorer_hand_over, explorer_alone_shows_its_splash_and_ends_with_status_one_on_esc) {

@@ -94,4 +94,23 @@ TEST(kavril_ports_and_memory, port_explorer_shows_the_clock_ticking_in_the_cmos_
     e2e::expect_terminal_as_found(t);
 }
 
+// Each Down redraws the fourteen ports a row further: the screen shifts by
+// one row over and over, which must never cost the terminal the cursor it
+// keeps for the shell (libvterm keeps one, shared with the normal screen).
+TEST(kavril_ports_and_memory, many_quick_redraws_still_give_the_terminal_back_as_found) {
+    pty_terminal t(INSTALLED_KAVRIL, calculator_layout());
+    ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
+    t.type("7");
+    ASSERT_TRUE(t.wait_for_row(1, "0000:FF    0007:FF")) << t.screen_text();
+    for (int i = 0; i < 200; ++i) t.key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(t.wait_for_row(1, "00C8:FF    00CF:FF", 20000)) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 0);
+    e2e::expect_terminal_as_found(t);
+    EXPECT_EQ(t.raw_terminal_output().find("\x1b" "7"), std::string::npos) << "the cursor was saved in the terminal";
+}
+
 }  // namespace
