@@ -121,7 +121,7 @@ bool list(const std::string& host_dir, std::vector<entry>& entries) {
     while (const dirent* d = ::readdir(dir)) {
         const std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;
-        entries.push_back({std::string(name), {}});
+        entries.push_back({std::string(name), {}, d->d_type});
     }
     const int error = errno;
     ::closedir(dir);
