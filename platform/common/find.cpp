@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,26 +123,35 @@ bool report_next(search& s, find_record& record) {
     return false;
 }
 
+// The entries of the directory that match `name`, in their order, with
+// "." and ".." first where they count; made from `entries` in place.
 std::vector<short_names::entry> candidates_for(const std::string& host_dir, bool is_drive_root, const std::string& name,
-                                               std::uint8_t mask, const std::vector<short_names::entry>& entries) {
-    std::vector<short_names::entry> found;
+                                               std::uint8_t mask, std::vector<short_names::entry> entries) {
+    std::vector<short_names::entry> dots;
     if (!is_drive_root && (mask & FA_DIREC) != 0)
-        for (const char* dots : {".", ".."})
-            if (wildcards::matches(name, dots)) found.push_back({dots, dots});
+        for (const char* dot : {".", ".."})
+            if (wildcards::matches(name, dot)) dots.push_back({dot, dot});
+    bool looked_up = false;
     if (!wildcards::has_wildcards(name)) {
         // A plain name is the entry that path translation gives for it, so
         // that finding a file and opening it agree.
         std::string host_name;
-        if (short_names::lookup(host_dir, name, host_name))
-            for (const auto& e : entries)
-                if (e.host == host_name) {
-                    found.push_back(e);
-                    return found;
-                }
+        if (short_names::lookup(host_dir, name, host_name)) {
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const short_names::entry& e) { return e.host == host_name; });
+            if (it != entries.end()) {
+                short_names::entry only = std::move(*it);
+                entries.clear();
+                entries.push_back(std::move(only));
+                looked_up = true;
+            }
+        }
     }
-    for (const auto& e : entries)
-        if (wildcards::matches(name, e.dos)) found.push_back(e);
-    return found;
+    if (!looked_up)
+        std::erase_if(entries, [&](const short_names::entry& e) { return !wildcards::matches(name, e.dos); });
+    entries.insert(entries.begin(), std::make_move_iterator(dots.begin()), std::make_move_iterator(dots.end()));
+    entries.shrink_to_fit();  // a search left unfinished keeps only its matches
+    return entries;
 }
 
 }  // namespace
@@ -166,7 +176,7 @@ int start_search(const char* pattern, find_record& record, std::uint8_t attrib, 
     if (generation == 0) generation = 1;
     s.id = generation << 8 | slot;
     s.dir = host_dir;
-    s.candidates = candidates_for(host_dir, is_drive_root, name, attrib, entries);
+    s.candidates = candidates_for(host_dir, is_drive_root, name, attrib, std::move(entries));
     s.next = 0;
     s.mask = attrib;
     // Without search permission on the directory no entry can be reached
