@@ -90,7 +90,8 @@ int find_first(const char* pattern, find_record& record, std::uint8_t attrib);
 // The same search when only the names of the matches are wanted: the same
 // matches in the same order, but only `name` and `search` are filled (attrib,
 // time, date and size are 0), which spares the host a look at every file.
-// find_next continues it in the same way.
+// find_next continues it in the same way. (A file removed while the search
+// is under way may still be named.)
 int find_first_name(const char* pattern, find_record& record, std::uint8_t attrib);
 int find_next(find_record& record);
 

@@ -154,10 +154,6 @@ std::vector<short_names::entry> candidates_for(const std::string& host_dir, bool
     return entries;
 }
 
-}  // namespace
-
-namespace {
-
 int start_search(const char* pattern, find_record& record, std::uint8_t attrib, bool names_only) {
     if (attrib == FA_LABEL) return detail::fail(ENOENT);  // no volume labels here
     std::string dir_part, name;

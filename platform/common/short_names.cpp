@@ -75,25 +75,35 @@ std::string make_alias(const std::string& base, const std::string& extension, un
     return alias;
 }
 
-// A DOS name or alias stem as a fixed key, NUL-padded: an alias is at most
-// 16 characters (one of the base, "~", ten digits, ".", three), a valid name
-// 12. Compared bytewise, keys sort as the names do.
-using name_key = std::array<char, 16>;
+// A DOS name or alias stem as a fixed key: its bytes in two big-endian
+// words, zero past the end. An alias is at most 16 characters (one of the
+// base, "~", ten digits, ".", three), a valid name 12. Keys compare as the
+// names do.
+struct name_key {
+    std::uint64_t high = 0, low = 0;
+    bool operator==(const name_key&) const = default;
+    bool operator<(const name_key& other) const { return high != other.high ? high < other.high : low < other.low; }
+};
 
 name_key key_of(std::string_view name) {
-    name_key key{};
-    std::memcpy(key.data(), name.data(), std::min(name.size(), key.size()));
+    name_key key;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0u;
+        (i < 8 ? key.high : key.low) = (i < 8 ? key.high : key.low) << 8 | byte;
+    }
     return key;
 }
 
-// A set of keys with a number for each: open addressing with linear probing
-// in one block that doubles at three quarters full, so that naming a large
-// directory stays linear and allocates little. The empty key marks a free
-// slot (no name is empty).
+// A set of keys, with a `Value` for each: open addressing with linear
+// probing in one block that doubles at three quarters full, so that naming
+// a large directory stays linear and allocates little. The empty key marks
+// a free slot (no name is empty).
+template <typename Value>
 class key_table {
 public:
-    // The number stored with `key`; inserted as 0 when new, `inserted` says so.
-    unsigned& at(const name_key& key, bool& inserted) {
+    // The value stored with `key`; value-initialised when new, and
+    // `inserted` says so.
+    Value& at(const name_key& key, bool& inserted) {
         if ((used_ + 1) * 4 > slots_.size() * 3) grow();
         std::size_t i = hash(key) & (slots_.size() - 1);
         while (slots_[i].key != name_key{} && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
@@ -102,7 +112,7 @@ public:
             slots_[i].key = key;
             ++used_;
         }
-        return slots_[i].number;
+        return slots_[i].value;
     }
     bool insert(const name_key& key) {
         bool inserted = false;
@@ -113,17 +123,12 @@ public:
 private:
     struct slot {
         name_key key{};
-        unsigned number = 0;
+        [[no_unique_address]] Value value{};
     };
     std::vector<slot> slots_;
     std::size_t used_ = 0;
 
-    static std::size_t hash(const name_key& key) {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, key.data(), 8);
-        std::memcpy(&b, key.data() + 8, 8);
-        return static_cast<std::size_t>(mix(a ^ mix(b)));
-    }
+    static std::size_t hash(const name_key& key) { return static_cast<std::size_t>(mix(key.high ^ mix(key.low))); }
     // Every bit of x moves every bit of the result (splitmix64's finish).
     static std::uint64_t mix(std::uint64_t x) {
         x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9ull;
@@ -141,6 +146,8 @@ private:
             }
     }
 };
+
+struct no_value {};
 
 // Puts entries into the order `order` gives (order[k]: the entry for place
 // k), in place, following each cycle once.
@@ -162,28 +169,34 @@ void apply_order(std::vector<entry>& entries, std::vector<std::size_t>& order) {
     }
 }
 
-// Big-endian words of a key, so that comparing them compares the bytes.
-bool key_less(const name_key& a, const name_key& b) {
-    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&a1, a.data() + 8, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&b1, b.data() + 8, 8);
-    if (a0 != b0) return __builtin_bswap64(a0) < __builtin_bswap64(b0);
-    return __builtin_bswap64(a1) < __builtin_bswap64(b1);
-}
-
 void assign_dos_names(std::vector<entry>& entries) {
     // The entries are ordered through small records that point at them,
-    // which sort faster than the entries themselves.
+    // which sort faster than the entries themselves. Names of one directory
+    // often share a beginning: each record holds the eight bytes after what
+    // all share, most comparisons end there.
+    std::size_t shared = entries.empty() ? 0 : entries[0].host.size();
+    for (const entry& e : entries) {
+        const auto first = entries[0].host.begin();
+        shared = static_cast<std::size_t>(
+            std::mismatch(first, first + static_cast<std::ptrdiff_t>(std::min(shared, e.host.size())), e.host.begin()).first -
+            first);
+    }
     struct by_host {
-        std::string_view host;
+        std::uint64_t head;  // the bytes at [shared, shared + 8), big-endian, zero past the end
+        std::string_view rest;  // what follows them
         std::size_t index;
     };
     std::vector<by_host> hosts(entries.size());
-    for (std::size_t i = 0; i < hosts.size(); ++i) hosts[i] = {entries[i].host, i};
-    std::sort(hosts.begin(), hosts.end(), [](const by_host& a, const by_host& b) { return a.host < b.host; });
-    key_table taken;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string_view host = entries[i].host;
+        std::uint64_t head = 0;
+        for (std::size_t k = shared; k < shared + 8; ++k)
+            head = head << 8 | (k < host.size() ? static_cast<unsigned char>(host[k]) : 0u);
+        hosts[i] = {head, host.substr(std::min(host.size(), shared + 8)), i};
+    }
+    std::sort(hosts.begin(), hosts.end(),
+              [](const by_host& a, const by_host& b) { return a.head != b.head ? a.head < b.head : a.rest < b.rest; });
+    key_table<no_value> taken;
     std::vector<std::size_t> need_alias;
     // Valid names first: in sorted order an upper-case name comes before the
     // same name in other cases, so it keeps its own name.
@@ -200,7 +213,7 @@ void assign_dos_names(std::vector<entry>& entries) {
     }
     hosts.clear();
     hosts.shrink_to_fit();
-    key_table next_number;  // per base and extension
+    key_table<unsigned> next_number;  // the last alias number per base and extension
     std::string base, extension;
     for (std::size_t i : need_alias) {
         alias_parts(entries[i].host, base, extension);
@@ -219,7 +232,7 @@ void assign_dos_names(std::vector<entry>& entries) {
     };
     std::vector<by_dos> names(entries.size());
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = {key_of(entries[i].dos), i};
-    std::sort(names.begin(), names.end(), [](const by_dos& a, const by_dos& b) { return key_less(a.dos, b.dos); });
+    std::sort(names.begin(), names.end(), [](const by_dos& a, const by_dos& b) { return a.dos < b.dos; });
     std::vector<std::size_t> order(names.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = names[k].index;
     names.clear();
