@@ -9,14 +9,15 @@
 // prime with exponent 1; 109 smallest divisor; 110 divisor and cofactor;
 // 111 after 110; 112 prime; 113 r, f, N - r x f; 114 prompt; 115 prime and
 // exponent (long double, int); 116 neither prime nor composite (0 and 1);
-// 117 after the factor line; 118 list bytes (long double), free bytes
-// (long); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
+// 117 after the factor line; 118 the list's bytes and the free bytes, as
+// figures with units (strings); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
 // 123 one divisor (long double); 124 a row past the end (string); 125 prompt.
 #include <cmath>
 #include <cstdint>
 
 #include "console/input.h"
 #include "console/keys.h"
+#include "console/memory_figure.h"
 #include "console/output.h"
 #include "kavril/divisors.h"
 #include "kavril/prime_factors.h"
@@ -155,8 +156,10 @@ after factorize_once() {
     print_factor_line(f);
     const std::int32_t ndiv = divisor_count(f);
     textres::print_text(117);
-    textres::print_text(118, {static_cast<long double>(ndiv) * sizeof(std::uint64_t),
-                              static_cast<long>(dos::free_memory())});
+    char list_bytes[memory_figure_size];
+    char free_bytes[memory_figure_size];
+    textres::print_text(118, {memory_figure(static_cast<std::uint64_t>(ndiv) * sizeof(std::uint64_t), list_bytes),
+                              memory_figure(dos::free_memory_bytes(), free_bytes)});
     clear_row(2);
     textres::print_text(119, {static_cast<long>(ndiv)});
     key = waitforkey(keys::F6, keys::F2, key_D);

@@ -160,7 +160,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(107, top, {L}),                 // factorize: N
     fmt(108, in_row, {L}),              // factorize: progress, prime in the factor line
     fmt(109, row_only, {L}),            // factorize: smallest divisor
-    fmt(110, row_only, {L, L}),         // factorize: divisor and cofactor
+    fmt(110, ends_row, {L, L}),         // factorize: divisor, and the cofactor on the next row
     fmt(111, after),                    // factorize: after 110
     fmt(112, row_only),                 // factorize: prime
     fmt(113, at_row(3), {L, L, L}),     // factorize: r, f, N - r x f, rows 3 to 5
@@ -168,7 +168,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(115, in_row, {L, I}),           // factorize: prime and exponent
     fmt(116, at_row(2)),                // factorize: 0 and 1
     fmt(117, after),                    // factorize: after the factor line
-    fmt(118, in_row, {L, arg_kind::int32}),  // factorize: list bytes, free bytes
+    fmt(118, in_row, {S, S}),           // factorize: list bytes, free bytes (figures with units)
     fmt(119, row_only, {arg_kind::int32}),  // factorize: number of divisors (up to 161,280)
     fmt(120, bottom()),                 // factorize: building the list
     fmt(121, bottom()),                 // factorize: no memory for the list

@@ -11,14 +11,27 @@ case "${1:-}" in
 esac
 
 missing=()
+optional_missing=()
+if [ "${1:-}" = "--tests" ]; then
+  # DOSBox runs the DOS programs' suite; without it that suite is skipped.
+  dpkg-query -W -f='${Status}' dosbox 2>/dev/null | grep -q "install ok installed" || optional_missing+=(dosbox)
+fi
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#optional_missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#optional_missing[@]} -gt 0 ]; then
+  echo "Installing: ${optional_missing[*]}"
+  { [ ${#missing[@]} -gt 0 ] || $sudo apt-get update -qq; } &&
+    $sudo apt-get install -y -qq --no-install-recommends "${optional_missing[@]}" ||
+    echo "Could not install ${optional_missing[*]}: the DOS suite will be skipped"
+fi

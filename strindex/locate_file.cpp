@@ -4,6 +4,7 @@
 
 #include "console/flags.h"
 #include "console/input.h"
+#include "console/memory_figure.h"
 #include "console/output.h"
 #include "platform/dos.h"
 #include "strindex/steps.h"
@@ -41,7 +42,8 @@ located locate_file(const char* launchpath, const char* dat_file, char* path) {
         dos::find_record found{};
         if (dos::find_first(path, found, file_attributes) != 0) {
             dos::clear_screen();
-            print("%" PRIu32 " free\n%s missing\npath?:", dos::free_memory(), dat_file);
+            print_free_memory();
+            print("\n%s missing\npath?:", dat_file);
             string(path, path_input_limit);
             if (ERROR == 1) {
                 print("\nKAVRIL can't run without this file");

@@ -6,6 +6,7 @@
 #include "console/flags.h"
 #include "console/input.h"
 #include "console/memory_error.h"
+#include "console/memory_figure.h"
 #include "console/output.h"
 #include "platform/dos.h"
 #include "textres/layout.h"
@@ -53,26 +54,6 @@ std::uint16_t read_word_at(int handle, std::uint32_t offset) {
     std::uint8_t bytes[layout::word_size] = {0, 0};
     if (dos::file_seek(handle, offset) == 0) (void)dos::file_read(handle, bytes, sizeof bytes);
     return layout::read_word(bytes);
-}
-
-// The free-memory figure of the missing-file prompt: bytes as DOS counts
-// them up to a megabyte, then rounded MiB, then GiB with one decimal, so
-// that a host with gigabytes available shows a figure that reads true.
-void print_free_memory() {
-    constexpr std::uint64_t mib = 1024 * 1024;
-    const std::uint64_t bytes = dos::free_memory_bytes();
-    if (bytes < mib) {
-        print("%" PRIu32 " free", static_cast<std::uint32_t>(bytes));
-        return;
-    }
-    const std::uint64_t mibs = bytes / mib + (bytes % mib >= mib / 2 ? 1 : 0);
-    if (mibs < 1024) {
-        print("%" PRIu32 " MiB free", static_cast<std::uint32_t>(mibs));
-        return;
-    }
-    const std::uint64_t tenths = (mibs * 10 + 512) / 1024;
-    print("%" PRIu32 ".%" PRIu32 " GiB free", static_cast<std::uint32_t>(tenths / 10),
-          static_cast<std::uint32_t>(tenths % 10));
 }
 
 int find_and_open(char* path, const char* name) {

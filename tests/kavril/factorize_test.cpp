@@ -24,16 +24,16 @@ std::vector<std::string> rows(const sim::outcome& run) {
 TEST(factorize, twelve_through_its_three_stages) {
     scenario s;
     const auto first = s.run(keys({F1, "12", ENTER}));
-    EXPECT_EQ(rows(first), (std::vector<std::string>{"12", "Divisor 2", "2 x 6", "Not a prime.", "",
+    EXPECT_EQ(rows(first), (std::vector<std::string>{"12", "Divisor 2", "2 x", "6", "Not a prime.",
                                                      "F:factors F2:new", "F6:quit", ""}));
 
     const auto second = s.run(keys({F1, "12", ENTER, F}));
-    EXPECT_EQ(rows(second), (std::vector<std::string>{"12", "6 divisors (D)", "2 x 6", "Not a prime.", "", second.row(6),
+    EXPECT_EQ(rows(second), (std::vector<std::string>{"12", "6 divisors (D)", "2 x", "6", "Not a prime.", second.row(6),
                                                       "", ""}));
     // The list's bytes, and what the allocator has left after the text file's blocks.
-    EXPECT_EQ(second.row(6).substr(0, 10), "2^2.3 [48/");
+    EXPECT_EQ(second.row(6).substr(0, 12), "2^2.3 [48 B/");
     EXPECT_EQ(second.row(6).substr(second.row(6).size() - 3), " B]");
-    EXPECT_GT(std::stoul(second.row(6).substr(10)), 600'000u);
+    EXPECT_GT(std::stoul(second.row(6).substr(12)), 600'000u);
 
     const auto list = s.run(keys({F1, "12", ENTER, F, D}));
     EXPECT_EQ(rows(list), (std::vector<std::string>{"1", "2", "3", "4", "6", "12", "", ""}));
@@ -53,22 +53,26 @@ TEST(factorize, factor_lines_and_divisor_counts) {
     struct row_case {
         const char* n;
         const char* divisor_row;
-        const char* split_row;
+        const char* split_rows;  // rows 3 and 4, joined by "|"
         const char* factor_line;
         const char* count_row;
     };
     const row_case cases[] = {
-        {"24", "Divisor 2", "2 x 12", "2^3.3", "8 divisors (D)"},
-        {"4", "Divisor 2", "2 x 2", "2^2", "3 divisors (D)"},
-        {"1001", "Divisor 7", "7 x 143", "7.11.13", "8 divisors (D)"},
-        {"9999999942014077477", "Divisor 3162277633", "3162277633 x 31622776", "3162277633.3162277669", "4 divisors (D)"},
+        {"24", "Divisor 2", "2 x|12", "2^3.3", "8 divisors (D)"},
+        {"4", "Divisor 2", "2 x|2", "2^2", "3 divisors (D)"},
+        {"1001", "Divisor 7", "7 x|143", "7.11.13", "8 divisors (D)"},
+        {"9999999942014077477", "Divisor 3162277633", "3162277633 x|3162277669", "3162277633.3162277669",
+         "4 divisors (D)"},
+        // A 19-digit cofactor has its row to itself.
+        {"9200527969062830400", "Divisor 2", "2 x|4600263984531415200", "2^6.3^4.5^2.7^2.11.13", "161280 divisors (D)"},
     };
     scenario s;
     for (const row_case& c : cases) {
         const auto first = s.run(keys({F1, c.n, ENTER}));
         EXPECT_EQ(first.row(1), c.n);
         EXPECT_EQ(first.row(2), c.divisor_row) << c.n;
-        EXPECT_EQ(first.row(3), c.split_row) << c.n;
+        EXPECT_EQ(first.row(3) + "|" + first.row(4), c.split_rows) << c.n;
+        EXPECT_EQ(first.row(5), "Not a prime.") << c.n;
         const auto second = s.run(keys({F1, c.n, ENTER, F}));
         EXPECT_EQ(second.row(6).substr(0, second.row(6).find(" [")), c.factor_line) << c.n;
         EXPECT_EQ(second.row(2), c.count_row) << c.n;
@@ -145,7 +149,7 @@ TEST(factorize, more_than_32767_divisors_are_counted_and_listed_or_refused) {
     EXPECT_EQ(counted.row(2), "161280 divisors (D)");
     // The factor line fills rows 6 and 7; the memory figures follow on row 8.
     EXPECT_EQ(counted.row(6) + counted.row(7), "2^6.3^4.5^2.7^2.11.13.17.19.23.29.31.37.41");
-    EXPECT_EQ(counted.row(8), " [1290240/" + std::to_string(std::stoul(counted.row(8).substr(10))) + " B]");
+    EXPECT_EQ(counted.row(8), " [1.2 MiB/" + std::to_string(std::stoul(counted.row(8).substr(10))) + " B]");
     const auto refused = s.run(keys({F1, n, ENTER, F, D}));
     EXPECT_EQ(refused.row(8), "Not enough memory");
     const auto after_refusal = s.run(keys({F1, n, ENTER, F, D, ENTER}));

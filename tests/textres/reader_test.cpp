@@ -154,12 +154,13 @@ TEST(reader_missing, free_memory_figure_reads_true_at_every_size) {
         {launchpath, "0 free"},
         {600 * 1024, "614389 free"},
         {mib + launchpath - 1, "1048575 free"},
-        {mib + launchpath, "1 MiB free"},
-        {3 * mib + 400 * 1024 + launchpath, "3 MiB free"},
+        {mib + launchpath, "1.0 MiB free"},
+        {3 * mib + 400 * 1024 + launchpath, "3.4 MiB free"},
+        {200 * mib + launchpath, "200 MiB free"},
         {gib - 1, "1.0 GiB free"},
         {6 * gib, "6.0 GiB free"},  // past 32 bits
         {5 * gib + gib / 2 + launchpath, "5.5 GiB free"},
-        {3000 * gib, "3000.0 GiB free"},
+        {3000 * gib, "3000 GiB free"},
     };
     for (const auto& c : cases) {
         sim::temp_dir drive;

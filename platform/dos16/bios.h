@@ -1,0 +1,101 @@
+// Calls into DOS and the BIOS, and access to memory outside the program's
+// data. The program is a .COM in the small model: its code runs in the
+// PSP's segment (CS), its data, heap and stack lie in a segment of their
+// own (DS = ES = SS), and every data pointer is an offset in that segment.
+#pragma once
+
+#include <cstdint>
+
+namespace dos16 {
+
+// Registers in and out of a software interrupt (low 16 bits are used).
+struct regs {
+    std::uint32_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+// EBP is saved around the call: some BIOSes do not keep BP. Returns the
+// carry flag (the DOS failure flag).
+#define DOS16_INTERRUPT(number)                                                                   \
+    inline bool int##number(regs& r) {                                                            \
+        bool carry;                                                                               \
+        asm volatile("pushl %%ebp\n\tint $0x" #number "\n\tpopl %%ebp"                             \
+                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), \
+                       "+D"(r.di)                                                                 \
+                     :                                                                            \
+                     : "memory", "cc");                                                           \
+        return carry;                                                                             \
+    }
+DOS16_INTERRUPT(10)
+DOS16_INTERRUPT(15)
+DOS16_INTERRUPT(16)
+DOS16_INTERRUPT(1A)
+DOS16_INTERRUPT(21)
+#undef DOS16_INTERRUPT
+
+// int 21h with ES set to `es` (the other calls keep ES = DS).
+inline bool int21_es(regs& r, std::uint16_t es) {
+    bool carry;
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw %w7, %%es\n\tint $0x21\n\tpopw %%es\n\tpopl %%ebp"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 : "m"(es)
+                 : "memory", "cc");
+    return carry;
+}
+
+// The 16-bit value of a register after a call.
+inline std::uint16_t lo(std::uint32_t r) { return static_cast<std::uint16_t>(r); }
+
+// The segment of the program's data (and of every data pointer).
+inline std::uint16_t data_segment() {
+    std::uint16_t s;
+    asm volatile("movw %%ds, %0" : "=r"(s));
+    return s;
+}
+
+// The PSP's segment, which is also the code's.
+inline std::uint16_t psp_segment() {
+    std::uint16_t s;
+    asm volatile("movw %%cs, %0" : "=r"(s));
+    return s;
+}
+
+// The segment of a data offset that lies on a paragraph boundary.
+inline std::uint16_t segment_of(const void* p) {
+    return static_cast<std::uint16_t>(data_segment() + (reinterpret_cast<std::uint32_t>(p) >> 4));
+}
+
+inline std::uint8_t far_peek(std::uint16_t segment, std::uint16_t offset) {
+    std::uint8_t v;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(segment), "r"(static_cast<std::uint32_t>(offset)) : "memory");
+    return v;
+}
+
+inline void far_poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)" : : "r"(segment), "r"(static_cast<std::uint32_t>(offset)), "q"(value) : "memory");
+}
+
+inline std::uint16_t far_peek_word(std::uint16_t segment, std::uint16_t offset) {
+    return static_cast<std::uint16_t>(far_peek(segment, offset) | far_peek(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
+}
+
+// Copies `count` words from the program's data to segment:offset.
+inline void far_copy_words(std::uint16_t segment, std::uint16_t offset, const std::uint16_t* from, std::uint32_t count) {
+    std::uint32_t di = offset;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep movsw\n\tpopw %%es"
+                 : "+S"(from), "+D"(di), "+c"(count)
+                 : "r"(segment)
+                 : "memory");
+}
+
+inline std::uint8_t port_read(std::uint16_t port) {
+    std::uint8_t v;
+    asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port));
+    return v;
+}
+
+inline void port_write(std::uint16_t port, std::uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+
+// The BIOS data area.
+constexpr std::uint16_t bios_data = 0x0040;
+
+}  // namespace dos16

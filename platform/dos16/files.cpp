@@ -1,0 +1,324 @@
+// DOS files through int 21h, always in binary (handles do no translation),
+// and the errors of the services as errno-style codes and messages.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos16/bios.h"
+#include "platform/dos16/machine.h"
+
+namespace dos16 {
+namespace {
+
+int last_error = 0;
+
+std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
+
+// A DOS error code as the errno value the host would give.
+int errno_for(int dos_error) {
+    switch (dos_error) {
+    case 2: case 3: case 18: return ENOENT;
+    case 4: return EMFILE;
+    case 5: case 12: case 32: case 33: return EACCES;
+    case 6: return EBADF;
+    case 7: case 8: return ENOMEM;
+    case 15: return ENODEV;
+    case 19: return EROFS;
+    case 21: return EAGAIN;
+    case 29: case 30: case 31: return EIO;
+    case 39: case 112: return ENOSPC;
+    case 80: return EEXIST;
+    case 11: return ENOEXEC;
+    default: return EINVAL;
+    }
+}
+
+// Calls int 21h; on failure keeps the error and gives true.
+bool dos_fails(regs& r) {
+    if (!int21(r)) return false;
+    set_error(lo(r.ax));
+    return true;
+}
+
+// Files being written in place of others: the new contents go to a file
+// of DOS's naming beside the original, which takes the original's name on
+// commit. DOS renames only to a free name, so the original first moves to
+// a name of its own and is removed only once the new file has its name;
+// any failure puts it back.
+struct replacement {
+    int handle = -1;       // -1 while the slot is free
+    bool closed = false;   // the new file's handle is closed
+    bool moved = false;    // the original stands under `backup`
+    char temporary[80] = {};
+    char target[80] = {};
+    char backup[80] = {};
+};
+replacement replacements[2];
+
+replacement* replacement_of(int handle) {
+    for (replacement& r : replacements)
+        if (handle >= 0 && r.handle == handle) return &r;
+    return nullptr;
+}
+
+bool remove_file(const char* path) {
+    regs r;
+    r.ax = 0x4100;
+    r.dx = address(path);
+    return !dos_fails(r);
+}
+
+bool rename_file(const char* from, const char* to) {
+    regs r;
+    r.ax = 0x5600;
+    r.dx = address(from);
+    r.di = address(to);
+    return !dos_fails(r);
+}
+
+void set_attributes(const char* path, std::uint32_t attributes) {
+    regs r;
+    r.ax = 0x4301;
+    r.cx = attributes;
+    r.dx = address(path);
+    int21(r);
+}
+
+// A free name in the directory of `path` (the directory part is kept).
+bool free_name(const char* path, char* out, std::size_t size) {
+    std::size_t dir = std::strlen(path);
+    while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
+    if (dir + 14 > size) {
+        set_error(3);
+        return false;
+    }
+    std::memcpy(out, path, dir);
+    out[dir] = 0;
+    regs r;
+    r.ax = 0x5A00;
+    r.cx = 0;
+    r.dx = address(out);
+    if (dos_fails(r)) return false;
+    regs c;
+    c.ax = 0x3E00;
+    c.bx = lo(r.ax);
+    int21(c);
+    return true;
+}
+
+// Puts the original back under its name; true when it is there.
+bool restore_original(replacement& slot, std::uint32_t attributes) {
+    if (!slot.moved) return true;
+    if (!rename_file(slot.backup, slot.target)) return false;
+    slot.moved = false;
+    if (attributes != 0) set_attributes(slot.target, attributes);
+    return true;
+}
+
+}  // namespace
+
+void set_error(int code) { last_error = errno_for(code); }
+void set_errno(int code) { last_error = code; }
+
+void abandon_replacements() {
+    for (replacement& r : replacements)
+        if (r.handle >= 0) dos::file_abandon_replacement(r.handle);
+}
+
+}  // namespace dos16
+
+namespace dos {
+
+using namespace dos16;
+
+int file_open(const char* path, open_mode mode) {
+    regs r;
+    r.ax = mode == open_mode::read_only ? 0x3D00 : 0x3D02;
+    r.dx = address(path);
+    if (dos_fails(r)) return -1;
+    const int handle = lo(r.ax);
+    if (mode == open_mode::read_write_truncate) {
+        // A write of no bytes cuts the file at the current position.
+        regs t;
+        t.ax = 0x4000;
+        t.bx = static_cast<std::uint32_t>(handle);
+        if (dos_fails(t)) {
+            file_close(handle);
+            return -1;
+        }
+    }
+    return handle;
+}
+
+int file_seek(int handle, std::uint32_t offset) {
+    regs r;
+    r.ax = 0x4200;
+    r.bx = static_cast<std::uint32_t>(handle);
+    r.cx = offset >> 16;
+    r.dx = offset & 0xFFFF;
+    return dos_fails(r) ? -1 : 0;
+}
+
+std::int32_t file_read(int handle, void* buffer, std::uint32_t count) {
+    auto* at = static_cast<char*>(buffer);
+    std::int32_t total = 0;
+    while (count > 0) {
+        const std::uint32_t chunk = count < 0x8000 ? count : 0x8000;
+        regs r;
+        r.ax = 0x3F00;
+        r.bx = static_cast<std::uint32_t>(handle);
+        r.cx = chunk;
+        r.dx = address(at);
+        if (dos_fails(r)) return total > 0 ? total : -1;
+        const std::uint16_t got = lo(r.ax);
+        total += got;
+        if (got < chunk) break;
+        at += got;
+        count -= got;
+    }
+    return total;
+}
+
+std::int32_t file_write(int handle, const void* buffer, std::uint32_t count) {
+    const auto* at = static_cast<const char*>(buffer);
+    std::int32_t total = 0;
+    while (count > 0) {  // never a write of 0 bytes: DOS would cut the file
+        const std::uint32_t chunk = count < 0x8000 ? count : 0x8000;
+        regs r;
+        r.ax = 0x4000;
+        r.bx = static_cast<std::uint32_t>(handle);
+        r.cx = chunk;
+        r.dx = address(at);
+        if (dos_fails(r)) return total > 0 ? total : -1;
+        const std::uint16_t put = lo(r.ax);
+        total += put;
+        if (put < chunk) {
+            set_error(39);  // the disk is full
+            break;
+        }
+        at += put;
+        count -= put;
+    }
+    return total;
+}
+
+int file_close(int handle) {
+    if (replacement_of(handle) != nullptr) return file_abandon_replacement(handle);  // closed without a commit
+    regs r;
+    r.ax = 0x3E00;
+    r.bx = static_cast<std::uint32_t>(handle);
+    return dos_fails(r) ? -1 : 0;
+}
+
+int file_create_replacement(const char* path) {
+    replacement* slot = nullptr;
+    for (replacement& r : replacements)
+        if (r.handle < 0) slot = &r;
+    const std::size_t length = std::strlen(path);
+    if (slot == nullptr || length + 1 > sizeof slot->target) {
+        set_error(slot == nullptr ? 4 : 3);
+        return -1;
+    }
+    std::size_t dir = length;
+    while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
+    if (dir + 14 > sizeof slot->temporary) {
+        set_error(3);
+        return -1;
+    }
+    std::memcpy(slot->temporary, path, dir);
+    slot->temporary[dir] = 0;
+    regs r;
+    r.ax = 0x5A00;
+    r.cx = 0;
+    r.dx = address(slot->temporary);
+    if (dos_fails(r)) return -1;
+    std::memcpy(slot->target, path, length + 1);
+    slot->handle = lo(r.ax);
+    slot->closed = false;
+    slot->moved = false;
+    return slot->handle;
+}
+
+int file_commit_replacement(int handle) {
+    replacement* slot = replacement_of(handle);
+    if (slot == nullptr) {
+        set_error(6);
+        return -1;
+    }
+    if (!slot->closed) {
+        regs c;
+        c.ax = 0x3E00;
+        c.bx = static_cast<std::uint32_t>(handle);
+        slot->closed = true;  // DOS frees the handle even when it reports a failure
+        if (dos_fails(c)) return -1;
+    }
+    regs a;
+    a.ax = 0x4300;
+    a.dx = address(slot->target);
+    const bool exists = !int21(a);
+    const std::uint32_t attributes = exists ? (lo(a.cx) & 0x27) : 0;
+    if (exists) {
+        if (!free_name(slot->target, slot->backup, sizeof slot->backup) || !remove_file(slot->backup)) return -1;
+        if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes & ~0x01u);
+        if (!rename_file(slot->target, slot->backup)) {
+            if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes);
+            return -1;
+        }
+        slot->moved = true;
+    }
+    if (!rename_file(slot->temporary, slot->target)) {
+        const int error = last_error;
+        restore_original(*slot, attributes);
+        last_error = error;
+        return -1;
+    }
+    if (exists) {
+        set_attributes(slot->backup, 0);
+        remove_file(slot->backup);
+        if (attributes != 0) set_attributes(slot->target, attributes);
+    }
+    slot->handle = -1;
+    return 0;
+}
+
+int file_abandon_replacement(int handle) {
+    replacement* slot = replacement_of(handle);
+    if (slot == nullptr) {
+        set_error(6);
+        return -1;
+    }
+    if (!slot->closed) {
+        regs c;
+        c.ax = 0x3E00;
+        c.bx = static_cast<std::uint32_t>(handle);
+        int21(c);
+    }
+    remove_file(slot->temporary);
+    const bool back = restore_original(*slot, 0);
+    slot->handle = -1;
+    return back ? 0 : -1;
+}
+
+int error_code() { return last_error; }
+
+const char* error_message(int code) {
+    switch (code) {
+    case 0: return "Success";
+    case ENOENT: return "No such file or directory";
+    case EMFILE: return "Too many open files";
+    case EACCES: return "Permission denied";
+    case EBADF: return "Bad file descriptor";
+    case ENOMEM: return "Cannot allocate memory";
+    case ENODEV: return "No such device";
+    case EROFS: return "Read-only file system";
+    case EAGAIN: return "Resource temporarily unavailable";
+    case EIO: return "Input/output error";
+    case ENOSPC: return "No space left on device";
+    case EEXIST: return "File exists";
+    case ENOEXEC: return "Exec format error";
+    case E2BIG: return "Argument list too long";
+    default: return "Invalid argument";
+    }
+}
+
+}  // namespace dos
