@@ -88,10 +88,10 @@ struct find_record {
 // always match). 0 when a file was found, -1 otherwise.
 int find_first(const char* pattern, find_record& record, std::uint8_t attrib);
 // The same search when only the names of the matches are wanted: the same
-// matches in the same order, but only `name` and `search` are filled (attrib,
-// time, date and size are 0), which spares the host a look at every file.
-// find_next continues it in the same way. (A file removed while the search
-// is under way may still be named.)
+// matches in the same order, but only `name` and `search` are to be relied
+// on (the host leaves attrib, time, date and size 0, which spares it a look
+// at every file). find_next continues it in the same way. (A file removed
+// while the search is under way may still be named.)
 int find_first_name(const char* pattern, find_record& record, std::uint8_t attrib);
 int find_next(find_record& record);
 

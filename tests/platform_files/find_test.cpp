@@ -28,7 +28,7 @@ std::vector<std::string> find_all(const std::string& pattern, std::uint8_t mask)
     return names;
 }
 
-// The same with find_first_name; every record holds its name alone.
+// The same with find_first_name; the host leaves every other field 0.
 std::vector<std::string> find_all_names(const std::string& pattern, std::uint8_t mask) {
     std::vector<std::string> names;
     dos::find_record r{};
