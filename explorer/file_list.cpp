@@ -36,7 +36,7 @@ void for_each_match(int startdrive, int enddrive, F each) {
     dos::find_record ff{};
     for (int d = startdrive; d <= enddrive; ++d) {
         drive_pattern(path, d);
-        for (int found = dos::find_first(path, ff, list_mask); found == 0; found = dos::find_next(ff)) {
+        for (int found = dos::find_first_name(path, ff, list_mask); found == 0; found = dos::find_next(ff)) {
             returnfindpath(path, execpath, sizeof execpath, ff);
             if (!each(execpath)) return;
         }

@@ -1,6 +1,6 @@
 // The two routines that both screens of explorer use: the full path of a
 // match, and running a program in place of explorer.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "console/input.h"
@@ -15,11 +15,15 @@ void returnfindpath(const char* path, char* findpath, std::size_t size, const do
     std::size_t l = std::strlen(path);
     if (l > 0) --l;
     while (l > 0 && path[l] != '\\') --l;
-    if (l == 0) {
-        std::snprintf(findpath, size, "%s", ff.name);
-        return;
-    }
-    std::snprintf(findpath, size, "%.*s%s", static_cast<int>(l + 1), path, ff.name);
+    // The directory part (none when the walk reached the start) and the
+    // name, cut to what `size` holds with the terminator.
+    const std::size_t directory = l == 0 ? 0 : std::min(l + 1, size - 1);
+    std::size_t name = 0;
+    while (name < sizeof ff.name && ff.name[name] != 0) ++name;
+    name = std::min(name, size - 1 - directory);
+    std::memcpy(findpath, path, directory);
+    std::memcpy(findpath + directory, ff.name, name);
+    findpath[directory + name] = 0;
 }
 
 void execute(const char* pathp) {

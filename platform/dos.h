@@ -87,6 +87,12 @@ struct find_record {
 // Files match when their attributes are all within `attrib` (normal files
 // always match). 0 when a file was found, -1 otherwise.
 int find_first(const char* pattern, find_record& record, std::uint8_t attrib);
+// The same search when only the names of the matches are wanted: the same
+// matches in the same order, but only `name` and `search` are to be relied
+// on (the host leaves attrib, time, date and size 0, which spares it a look
+// at every file). find_next continues it in the same way. (A file removed
+// while the search is under way may still be named.)
+int find_first_name(const char* pattern, find_record& record, std::uint8_t attrib);
 int find_next(find_record& record);
 
 enum class open_mode { read_only, read_write, read_write_truncate };

@@ -1,11 +1,14 @@
 // find_first / find_next over host directories with DOS names, wildcards
 // and attribute masks.
+#include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,7 @@ struct search {
     std::vector<short_names::entry> candidates;  // matched by name; attributes checked when reported
     std::size_t next = 0;
     std::uint8_t mask = 0;
+    bool names_only = false;  // only the name is reported: no stat where the entry's type decides
     std::uint64_t last_use = 0;
 };
 
@@ -72,20 +76,45 @@ void release(search& s) {
     s.candidates.shrink_to_fit();
 }
 
+// Whether stat could reach the entry by its path: as long as PATH_MAX allows.
+bool path_fits(const std::string& dir, const std::string& name) {
+    const std::size_t length = (dir == "/" ? 1 : dir.size() + 1) + name.size();
+    return length < PATH_MAX;
+}
+
+// For a search of names only: whether the candidate is there for stat and
+// passes the mask, judged by the type the listing gave where it tells (a
+// symbolic link stands for its target, and some file systems give no type).
+bool passes_by_kind(const search& s, const short_names::entry& c) {
+    if (c.type != DT_UNKNOWN && c.type != DT_LNK)
+        return path_fits(s.dir, c.host) && mask_allows(host_attributes::kind_attributes(DTTOIF(c.type), c.host), s.mask);
+    struct stat info {};
+    if (::stat(child_path(s.dir, c.host).c_str(), &info) != 0) return false;
+    return mask_allows(host_attributes::kind_attributes(info.st_mode, c.host), s.mask);
+}
+
 // The next candidate that still exists and passes the mask; a file that
 // vanished since the search began is skipped.
 bool report_next(search& s, find_record& record) {
     s.last_use = ++use_counter;
     while (s.next < s.candidates.size()) {
         const short_names::entry& c = s.candidates[s.next++];
-        const std::string path = child_path(s.dir, c.host);
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue;
-        const std::uint8_t attrib = host_attributes::attributes(path, c.host, info);
-        if (!mask_allows(attrib, s.mask)) continue;
-        record.attrib = attrib;
-        host_attributes::pack_time(info.st_mtime, record.time, record.date);
-        record.size = host_attributes::size_of(info);
+        if (s.names_only) {
+            if (!passes_by_kind(s, c)) continue;
+            record.attrib = 0;
+            record.time = 0;
+            record.date = 0;
+            record.size = 0;
+        } else {
+            const std::string path = child_path(s.dir, c.host);
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0) continue;
+            const std::uint8_t attrib = host_attributes::attributes(path, c.host, info);
+            if (!mask_allows(attrib, s.mask)) continue;
+            record.attrib = attrib;
+            host_attributes::pack_time(info.st_mtime, record.time, record.date);
+            record.size = host_attributes::size_of(info);
+        }
         std::memset(record.name, 0, sizeof record.name);
         std::memcpy(record.name, c.dos.data(), std::min(c.dos.size(), sizeof record.name - 1));
         record.search = s.id;
@@ -94,31 +123,38 @@ bool report_next(search& s, find_record& record) {
     return false;
 }
 
+// The entries of the directory that match `name`, in their order, with
+// "." and ".." first where they count; made from `entries` in place.
 std::vector<short_names::entry> candidates_for(const std::string& host_dir, bool is_drive_root, const std::string& name,
-                                               std::uint8_t mask, const std::vector<short_names::entry>& entries) {
-    std::vector<short_names::entry> found;
+                                               std::uint8_t mask, std::vector<short_names::entry> entries) {
+    std::vector<short_names::entry> dots;
     if (!is_drive_root && (mask & FA_DIREC) != 0)
-        for (const char* dots : {".", ".."})
-            if (wildcards::matches(name, dots)) found.push_back({dots, dots});
+        for (const char* dot : {".", ".."})
+            if (wildcards::matches(name, dot)) dots.push_back({dot, dot});
+    bool looked_up = false;
     if (!wildcards::has_wildcards(name)) {
         // A plain name is the entry that path translation gives for it, so
         // that finding a file and opening it agree.
         std::string host_name;
-        if (short_names::lookup(host_dir, name, host_name))
-            for (const auto& e : entries)
-                if (e.host == host_name) {
-                    found.push_back(e);
-                    return found;
-                }
+        if (short_names::lookup(host_dir, name, host_name)) {
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const short_names::entry& e) { return e.host == host_name; });
+            if (it != entries.end()) {
+                short_names::entry only = std::move(*it);
+                entries.clear();
+                entries.push_back(std::move(only));
+                looked_up = true;
+            }
+        }
     }
-    for (const auto& e : entries)
-        if (wildcards::matches(name, e.dos)) found.push_back(e);
-    return found;
+    if (!looked_up)
+        std::erase_if(entries, [&](const short_names::entry& e) { return !wildcards::matches(name, e.dos); });
+    entries.insert(entries.begin(), std::make_move_iterator(dots.begin()), std::make_move_iterator(dots.end()));
+    entries.shrink_to_fit();  // a search left unfinished keeps only its matches
+    return entries;
 }
 
-}  // namespace
-
-int find_first(const char* pattern, find_record& record, std::uint8_t attrib) {
+int start_search(const char* pattern, find_record& record, std::uint8_t attrib, bool names_only) {
     if (attrib == FA_LABEL) return detail::fail(ENOENT);  // no volume labels here
     std::string dir_part, name;
     split_pattern(pattern != nullptr ? pattern : "", dir_part, name);
@@ -136,12 +172,26 @@ int find_first(const char* pattern, find_record& record, std::uint8_t attrib) {
     if (generation == 0) generation = 1;
     s.id = generation << 8 | slot;
     s.dir = host_dir;
-    s.candidates = candidates_for(host_dir, is_drive_root, name, attrib, entries);
+    s.candidates = candidates_for(host_dir, is_drive_root, name, attrib, std::move(entries));
     s.next = 0;
     s.mask = attrib;
+    // Without search permission on the directory no entry can be reached
+    // by stat, and the full search finds none: then neither may this one.
+    struct stat info {};
+    s.names_only = names_only && ::stat(child_path(host_dir, ".").c_str(), &info) == 0;
     if (report_next(s, record)) return 0;
     release(s);
     return detail::fail(ENOENT);
+}
+
+}  // namespace
+
+int find_first(const char* pattern, find_record& record, std::uint8_t attrib) {
+    return start_search(pattern, record, attrib, false);
+}
+
+int find_first_name(const char* pattern, find_record& record, std::uint8_t attrib) {
+    return start_search(pattern, record, attrib, true);
 }
 
 int find_next(find_record& record) {

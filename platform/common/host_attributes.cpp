@@ -24,13 +24,18 @@ bool mode_denies_write(const struct stat& info) {
     return (info.st_mode & S_IWOTH) == 0;
 }
 
-std::uint8_t attributes(const std::string& host_path, const std::string& host_name, const struct stat& info) {
+std::uint8_t kind_attributes(mode_t mode, const std::string& host_name) {
     std::uint8_t attrib = 0;
-    if (S_ISDIR(info.st_mode)) attrib |= FA_DIREC;
-    else if (S_ISREG(info.st_mode)) attrib |= FA_ARCH;
+    if (S_ISDIR(mode)) attrib |= FA_DIREC;
+    else if (S_ISREG(mode)) attrib |= FA_ARCH;
     else attrib |= FA_SYSTEM;
-    if (mode_denies_write(info) || ::access(host_path.c_str(), W_OK) != 0) attrib |= FA_RDONLY;
     if (!host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..") attrib |= FA_HIDDEN;
+    return attrib;
+}
+
+std::uint8_t attributes(const std::string& host_path, const std::string& host_name, const struct stat& info) {
+    std::uint8_t attrib = kind_attributes(info.st_mode, host_name);
+    if (mode_denies_write(info) || ::access(host_path.c_str(), W_OK) != 0) attrib |= FA_RDONLY;
     return attrib;
 }
 

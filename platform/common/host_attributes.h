@@ -18,6 +18,10 @@ bool mode_denies_write(const struct stat& info);
 // (regular files), system (devices, pipes and sockets).
 std::uint8_t attributes(const std::string& host_path, const std::string& host_name, const struct stat& info);
 
+// The part of those that the kind of entry (st_mode's S_IFMT bits) and its
+// name tell: all but read-only.
+std::uint8_t kind_attributes(mode_t mode, const std::string& host_name);
+
 // DOS packed time and date of a local time; before 1980 becomes
 // 1980-01-01 00:00:00, after 2107 the last moment of 2107.
 void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date);

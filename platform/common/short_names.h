@@ -7,6 +7,7 @@
 // directory always gives the same aliases.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ namespace dos::short_names {
 struct entry {
     std::string host;  // the name in the host directory
     std::string dos;   // its 8.3 name, at most 12 characters
+    std::uint8_t type = 0;  // its kind as the directory listing gave it (dirent's d_type; 0: unknown)
 };
 
 bool is_valid(std::string_view name);

@@ -95,6 +95,11 @@ int find_first(const char* pattern, find_record& record, std::uint8_t attrib) {
     return 0;
 }
 
+// DOS fills the whole record at no extra cost.
+int find_first_name(const char* pattern, find_record& record, std::uint8_t attrib) {
+    return find_first(pattern, record, attrib);
+}
+
 int find_next(find_record& record) {
     slot* s = slot_of(record.search);
     if (s == nullptr) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -146,6 +147,29 @@ TEST(short_names, valid_names_show_upper_cased_and_others_get_numbered_aliases) 
         {"build-h2", "BUILD-H2"},
     };
     EXPECT_EQ(dos_of, expected);
+}
+
+TEST(short_names, numbers_many_aliases_of_one_stem_in_order_around_real_names) {
+    host_tree tree;
+    char name[32];
+    for (int i = 0; i < 120; ++i) {
+        std::snprintf(name, sizeof name, "longfilename%03d.txt", i);
+        tree.write(name, "");
+    }
+    tree.write("LONGF~10.TXT", "");  // a real name that an alias would take
+    std::vector<dos::short_names::entry> entries;
+    ASSERT_TRUE(dos::short_names::list(tree.root, entries));
+    ASSERT_EQ(entries.size(), 121u);
+    std::map<std::string, std::string> dos_of;
+    for (const auto& e : entries) dos_of[e.host] = e.dos;
+    const std::map<std::string, std::string> expected_of = {
+        {"longfilename000.txt", "LONGFI~1.TXT"}, {"longfilename008.txt", "LONGFI~9.TXT"},
+        {"longfilename009.txt", "LONGF~11.TXT"},  // ~10 is taken
+        {"longfilename097.txt", "LONGF~99.TXT"}, {"longfilename098.txt", "LONG~100.TXT"},
+        {"longfilename119.txt", "LONG~121.TXT"}, {"LONGF~10.TXT", "LONGF~10.TXT"},
+    };
+    for (const auto& [host, dos] : expected_of) EXPECT_EQ(dos_of[host], dos) << host;
+    for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].dos, entries[i].dos);  // sorted, no two alike
 }
 
 }  // namespace

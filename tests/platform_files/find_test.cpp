@@ -1,5 +1,6 @@
 // find_first / find_next: DOS wildcards, attribute masks and the record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -24,6 +25,17 @@ std::vector<std::string> find_all(const std::string& pattern, std::uint8_t mask)
     std::vector<std::string> names;
     dos::find_record r{};
     for (int rc = dos::find_first(pattern.c_str(), r, mask); rc == 0; rc = dos::find_next(r)) names.emplace_back(r.name);
+    return names;
+}
+
+// The same with find_first_name; the host leaves every other field 0.
+std::vector<std::string> find_all_names(const std::string& pattern, std::uint8_t mask) {
+    std::vector<std::string> names;
+    dos::find_record r{};
+    for (int rc = dos::find_first_name(pattern.c_str(), r, mask); rc == 0; rc = dos::find_next(r)) {
+        names.emplace_back(r.name);
+        EXPECT_EQ(r.attrib | r.time | r.date | r.size, 0u) << r.name;
+    }
     return names;
 }
 
@@ -135,6 +147,31 @@ TEST_F(find_files, skips_a_file_that_vanished_between_first_and_next) {
     EXPECT_EQ(dos::find_next(r), -1);
     EXPECT_EQ(dos::error_code(), ENOENT);
     EXPECT_EQ(dos::find_next(r), -1);  // and stays ended
+}
+
+TEST_F(find_files, finds_the_same_names_when_only_names_are_asked_for) {
+    tree.write("a rather long program name.exe", "", 0555);
+    tree.write("another long program name.exe", "");
+    tree.make_dir("a directory.exe");
+    tree.make_dir(".config");
+    tree.write(".config/settings.ini", "");
+    ASSERT_EQ(::symlink("prog.exe", tree.path("link to prog.exe").c_str()), 0);
+    ASSERT_EQ(::symlink("bin", tree.path("binlink.exe").c_str()), 0);        // a directory behind a link
+    ASSERT_EQ(::symlink("nowhere", tree.path("dangling.exe").c_str()), 0);   // stat finds nothing there
+    ASSERT_EQ(::mkfifo(tree.path("pipe.exe").c_str(), 0644), 0);             // a system file
+    tree.write("locked/inside.exe", "");
+    ::chmod(tree.path("locked").c_str(), 0644);  // listed, but its entries cannot be reached
+
+    for (const char* pattern : {"C:\\*.*", "C:\\*.EXE", "C:\\*.", "C:\\PROG.EXE", "C:\\A*.EXE", "C:\\BIN\\*.*",
+                                "C:\\.CONFIG\\*.*", "C:\\LOCKED\\*.*", "C:\\NODIR\\*.*"})
+        for (std::uint8_t mask : {0x00, 0x01, 0x02, 0x04, 0x10, 0x16, 0x27, 0x37, 0x3F}) {
+            const std::vector<std::string> full = find_all(pattern, mask);
+            const int full_error = dos::error_code();
+            EXPECT_EQ(find_all_names(pattern, mask), full) << pattern << " mask " << int(mask);
+            EXPECT_EQ(dos::error_code(), full_error) << pattern << " mask " << int(mask);
+        }
+    EXPECT_EQ(find_all_names("C:\\*.EXE", all_files),
+              (std::vector<std::string>{"ANOTHE~1.EXE", "ARATHE~1.EXE", "LINKTO~1.EXE", "PIPE.EXE", "PROG.EXE", "TOOL.EXE"}));
 }
 
 TEST_F(find_files, keeps_searches_apart_and_fails_cleanly) {
