@@ -2,6 +2,7 @@
 // screen) shown as characters, with the position on the status line.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "console/flags.h"
@@ -38,6 +39,19 @@ void read_page(int handle, double offset, char* filecontent) {
     if (failed) put_text("\nError while reading");
 }
 
+// The status line: the position after the page and the page's last byte.
+// The position is always written whole (from a million on "%g" would write
+// it in e-notation, rounded), and the line stops short of row 8's last
+// column, whose writing would scroll the screen: a position of many digits
+// pushes the key hint out rather than the page up.
+void print_status(double position, unsigned last_byte) {
+    constexpr std::size_t status_width = 20;
+    char status[48];
+    std::snprintf(status, sizeof status, "%5.0f (%3u) F2: go", position, last_byte);
+    status[status_width] = 0;
+    put_text(status);
+}
+
 }  // namespace
 
 void view_file(const char* execpath, std::uint32_t size) {
@@ -54,7 +68,7 @@ void view_file(const char* execpath, std::uint32_t size) {
     while (!leave) {
         read_page(handle, offset, filecontent);
         dos::go_to(1, 8);
-        print("%5g (%3d) F2: go", offset + page_size, static_cast<unsigned char>(filecontent[page_size - 1]));
+        print_status(offset + page_size, static_cast<unsigned char>(filecontent[page_size - 1]));
         for (int i = 0; i < page_size; ++i)
             filecontent[i] = newASCII[static_cast<unsigned char>(filecontent[i])];
         filecontent[page_size] = 0;

@@ -249,6 +249,11 @@ TEST(explorer_viewer, a_page_sized_file_takes_any_position_and_beyond_32_bits_re
         EXPECT_EQ(run.out.find("Error while reading"), std::string::npos) << far;
     }
     EXPECT_EQ(status_of(x.ops(file_ops_machine::then(v, {F2, "1000", ENTER}))), " 1147 (113) F2: go");
+    // Big positions are written whole, and the line never reaches the last column.
+    EXPECT_EQ(status_of(x.ops(file_ops_machine::then(v, {F2, "1000000", ENTER}))), "1000147 (113) F2: go");
+    const auto far_away = x.ops(file_ops_machine::then(v, {F2, "9999999999", ENTER}));
+    EXPECT_EQ(status_of(far_away), "10000000146 (113) F2");
+    EXPECT_EQ(page_of(far_away), content);  // nothing scrolled
 }
 
 TEST(explorer_viewer, control_bytes_and_lead_bytes_show_as_dots_and_the_status_shows_the_raw_byte) {
