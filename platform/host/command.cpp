@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/common/drives.h"
+#include "platform/common/glyphs.h"
 #include "platform/common/last_error.h"
 #include "platform/dos.h"
 #include "platform/host/command_input.h"
@@ -161,6 +162,19 @@ std::vector<char*> command_environment(std::string& term) {
 constexpr const char* directory_reporting_script =
     "trap 'pwd -P >&3' EXIT; kavril_line=$1; shift; eval \"$kavril_line\" 3>&-";
 constexpr int directory_fd = 3;
+
+// The typed line is code page 437, as every text of the programs; the host's
+// shell and file names speak UTF-8, so its characters above ASCII go over as
+// their glyphs ("echo é" echoes é rather than a stray byte).
+std::string host_text(const char* line) {
+    std::string out;
+    for (const char* p = line; *p != 0; ++p) {
+        const auto byte = static_cast<std::uint8_t>(*p);
+        if (byte < 0x80) out += *p;
+        else append_utf8(out, cp437_glyph(byte));
+    }
+    return out;
+}
 
 bool spawn(const std::string& interpreter, const char* line, const command_terminal& t, int err_fd, int directory_pipe,
            pid_t& pid) {
@@ -322,7 +336,8 @@ int run_command(const char* line) {
     }
     int directory[2] = {-1, -1};
     if (posix_shell && ::pipe2(directory, O_CLOEXEC | O_NONBLOCK) != 0) directory[0] = directory[1] = -1;
-    const bool started = spawn(interpreter, line, c.terminal, err[1], directory[1], c.pid);
+    const std::string host_line = host_text(line);
+    const bool started = spawn(interpreter, host_line.c_str(), c.terminal, err[1], directory[1], c.pid);
     ::close(err[1]);
     close_fd(directory[1]);
     if (!started) {

@@ -63,6 +63,13 @@ TEST_F(run_command, shows_both_streams_at_the_cursor_and_returns_the_status) {
     EXPECT_EQ(console_stub::screen.row_bytes(4), "x?y");
 }
 
+TEST_F(run_command, the_typed_line_reaches_the_shell_as_utf8) {
+    // "é" and "½" as the line editor stores them, in code page 437.
+    const int status = dos::run_command("printf '%s' '\x82\xAB' | od -An -tx1 | tr -d ' \n'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(console_stub::out, "c3a9c2bd\n");  // the shell saw UTF-8
+}
+
 TEST_F(run_command, output_appears_while_the_command_still_runs) {
     EXPECT_EQ(dos::run_command("echo first; sleep 0.3; echo second"), 0);
     ASSERT_FALSE(console_stub::at_flush.empty());
