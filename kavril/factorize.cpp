@@ -160,8 +160,11 @@ after factorize_once() {
     char free_bytes[memory_figure_size];
     textres::print_text(118, {memory_figure(static_cast<std::uint64_t>(ndiv) * sizeof(std::uint64_t), list_bytes),
                               memory_figure(dos::free_memory_bytes(), free_bytes)});
+    dos::console_flush();
+    const bool row_8_free = dos::read_text_info().cury < 8;  // a long factor line reaches it
     clear_row(2);
     textres::print_text(119, {static_cast<long>(ndiv)});
+    if (row_8_free) print_at(8, 125);  // the keys F2 and F6
     key = waitforkey(keys::F6, keys::F2, key_D);
     if (key == keys::F2) return after::again;
     if (key == keys::F6) return after::leave;

@@ -29,7 +29,7 @@ TEST(factorize, twelve_through_its_three_stages) {
 
     const auto second = s.run(keys({F1, "12", ENTER, F}));
     EXPECT_EQ(rows(second), (std::vector<std::string>{"12", "6 divisors (D)", "2 x", "6", "Not a prime.", second.row(6),
-                                                      "", ""}));
+                                                      "", "F2:new F6:quit"}));
     // The list's bytes, and what the allocator has left after the text file's blocks.
     EXPECT_EQ(second.row(6).substr(0, 12), "2^2.3 [48 B/");
     EXPECT_EQ(second.row(6).substr(second.row(6).size() - 3), " B]");
@@ -77,6 +77,12 @@ TEST(factorize, factor_lines_and_divisor_counts) {
         EXPECT_EQ(second.row(6).substr(0, second.row(6).find(" [")), c.factor_line) << c.n;
         EXPECT_EQ(second.row(2), c.count_row) << c.n;
     }
+    // Fifteen primes: the factor line and its figures run into row 8, where
+    // the prompt then stays away.
+    const auto longest = s.run(keys({F1, "614889782588491410", ENTER, F}));
+    EXPECT_EQ(longest.row(6) + longest.row(7), "2.3.5.7.11.13.17.19.23.29.31.37.41.43.47 [");
+    EXPECT_EQ(longest.row(8).substr(0, 9), "262144 B/");
+    EXPECT_EQ(longest.screen.scrolls, 0u);
 }
 
 TEST(factorize, primes_show_the_square_root_test_and_f_leaves) {
