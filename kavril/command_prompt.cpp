@@ -5,13 +5,15 @@
 // Texts: 3 the environment entry added on the calculator (name=value);
 // 28 the prompt (string: the current directory); 29 after the typed line
 // (a format without arguments); 31 the prefix of the error line when the
-// interpreter cannot start (a plain string).
+// interpreter cannot start (a plain string); 27 the keys of the wait after
+// a command.
 #include <cstdint>
 
 #include "console/flags.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
+#include "kavril/key_hint.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "textres/print_text.h"
@@ -42,6 +44,6 @@ void command_prompt() {
             ERROR = static_cast<std::int16_t>(result);
             if (result == -1) report_error(readtxt(31));
         }
-        if (keys::is_cancel(anykey())) return;
+        if (keys::is_cancel(anykey_with_hint(27))) return;
     }
 }

@@ -77,7 +77,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(24, after),                     // set time: minute prompt
     fmt(25, after),                     // set time: second prompt
     fmt(26, after),                     // set time: at the next key
-    unused(27),
+    fmt(27, in_row),                    // key wait after a DOS command
     fmt(28, after, {S}),                // command prompt: current directory
     fmt(29, after),                     // command prompt: after the line
     fmt(30, top, {I, I, I, I, I, I, I, I}),  // screen info: window, attributes, mode, height

@@ -14,7 +14,7 @@ using namespace keys;
 using sim::keys;
 
 std::vector<std::pair<int, std::string>> prompt_texts() {
-    return {{3, "DIRCMD=/B"}, {28, "%s>"}, {29, "\n"}, {31, "No shell"}};
+    return {{3, "DIRCMD=/B"}, {27, "Key:next Esc:leave"}, {28, "%s>"}, {29, "\n"}, {31, "No shell"}};
 }
 
 TEST(command_prompt, runs_the_typed_line_and_shows_its_output_after_it) {
@@ -25,8 +25,10 @@ TEST(command_prompt, runs_the_typed_line_and_shows_its_output_after_it) {
     EXPECT_EQ(run.row(1), "C:\\>echo hello");
     EXPECT_EQ(run.row(2), "hello");
     EXPECT_EQ(run.how, sim::ending::out_of_keys);  // waiting for a key
+    EXPECT_EQ(run.row(3), "Key:next Esc:leave");
 
-    // Any key but a cancel key prompts again, after the output.
+    // Any key but a cancel key prompts again, after the output, where the
+    // keys were shown.
     const auto again = s.run(keys({"5", "echo hello", ENTER, ENTER}));
     EXPECT_EQ(again.row(3), "C:\\>");
     const auto left = s.run(keys({"5", "echo hello", ENTER, ESC}));
@@ -51,7 +53,7 @@ TEST(command_prompt, output_wraps_and_scrolls_in_the_window) {
     EXPECT_EQ(run.row(5), "line 20");
     EXPECT_EQ(run.row(6), std::string(21, 'x'));
     EXPECT_EQ(run.row(7), std::string(9, 'x'));
-    EXPECT_EQ(run.row(8), "");
+    EXPECT_EQ(run.row(8), "Key:next Esc:leave");
 }
 
 TEST(command_prompt, a_cancelled_line_runs_nothing_and_does_not_leave) {
