@@ -3,7 +3,8 @@
 // Texts: 130/131 division heading (PC/calculator, plain lines); 132, 133
 // prompts; 134 final prompt; 135 GCD heading (plain line); 136, 137 prompts;
 // 138 A, B, GCD; 139 LCM; 140 final prompt (all numbers doubles); 164/165 a
-// division a, b, q, r (PC/calculator); 166 to 169 failures (plain lines).
+// division a, b, q, r (PC/calculator); 166 to 169 failures (plain lines);
+// 156 the keys of the wait between two steps.
 #include "kavril/euclid.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
+#include "kavril/key_hint.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "textres/print_text.h"
@@ -109,7 +111,7 @@ void gcd_lcm() {
             if (r == 0) g = b;
             a = b;
             b = r;
-            if (keys::is_cancel(anykey())) return;
+            if (keys::is_cancel(anykey_with_hint(156))) return;
         } while (r != 0);
         // The last nonzero divisor may be negative; a greatest common
         // divisor and a least common multiple never are.

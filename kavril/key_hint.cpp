@@ -2,13 +2,21 @@
 
 #include "console/input.h"
 #include "textres/print_text.h"
+#include "textres/reader.h"
 
 dos::key_code anykey_with_hint(std::uint16_t hint) {
+    int line_ends = 0;
+    for (const char* p = readtxt(hint); *p != 0; ++p) line_ends += *p == '\n' ? 1 : 0;
     dos::console_flush();
-    const dos::text_info at = dos::read_text_info();
+    const int column = dos::read_text_info().curx;
     textres::print_text(hint);
+    dos::console_flush();
+    const int last_row = dos::read_text_info().cury;
+    const int first_row = last_row - line_ends;  // a line end on the last row scrolls the screen
     const dos::key_code key = anykey();
-    dos::go_to(at.curx, at.cury);
-    dos::clear_to_end_of_line();
+    for (int row = last_row; row >= first_row; --row) {
+        dos::go_to(row == first_row ? column : 1, row);
+        dos::clear_to_end_of_line();
+    }
     return key;
 }

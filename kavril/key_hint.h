@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 
-// Shows text `hint` at the cursor, waits for any key, then blanks the hint
-// again so that what follows writes where it stood. Returns the key.
+// Shows text `hint` at the cursor (it may start with a line end), waits for
+// any key, then blanks the hint again and puts the cursor back where it
+// stood, so that what follows writes over it. Returns the key.
 dos::key_code anykey_with_hint(std::uint16_t hint);

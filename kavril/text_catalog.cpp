@@ -206,7 +206,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(153, top),                      // score below zero: question
     fmt(154, after),                    // answer Y
     fmt(155, after),                    // answer N
-    unused(156),
+    fmt(156, after),                    // GCD and LCM: key wait after a step
     unused(157),
     unused(158),
     unused(159),

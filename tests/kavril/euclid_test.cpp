@@ -88,10 +88,18 @@ TEST(gcd_lcm, runs_euclid_step_by_step_with_a_key_between_steps) {
     scenario s;
     const auto first_step = s.run(keys({F4, "12", ENTER, "18", ENTER}));
     EXPECT_EQ(first_step.row(4), "12=18x0+12");
-    EXPECT_EQ(first_step.row(5), "");
+    EXPECT_EQ(first_step.row(5), "Key:next Esc:leave");
     const auto done = s.run(keys({F4, "12", ENTER, "18", ENTER, ENTER, ENTER, ENTER}));
     // Eight rows of output and the prompt: the heading has scrolled away.
     EXPECT_EQ(done.screen_text(), "a: 12\nb: 18\n12=18x0+12\n18=12x1+6\n12=6x2+0\nGCD(12,18)=6\nLCM=36\nF2:new F6:quit");
+    // A hint below a step on the last row scrolls the screen; once blanked,
+    // the next step takes its row, as without the hint.
+    const auto bottom = s.run(keys({F4, "21", ENTER, "13", ENTER, ENTER, ENTER, ENTER, ENTER}));
+    EXPECT_EQ(bottom.row(7), "3=2x1+1");
+    EXPECT_EQ(bottom.row(8), "Key:next Esc:leave");
+    const auto long_run = s.run(keys({F4, "21", ENTER, "13", ENTER, ENTER, ENTER, ENTER, ENTER, ENTER, ENTER}));
+    EXPECT_EQ(long_run.screen_text(),
+              "13=8x1+5\n8=5x1+3\n5=3x1+2\n3=2x1+1\n2=1x2+0\nGCD(21,13)=1\nLCM=273\nF2:new F6:quit");
 
     const auto cancelled = s.run(keys({F4, "12", ENTER, "18", ENTER, ENTER, ESC}));
     EXPECT_EQ(cancelled.row(1), "Item 1");

@@ -15,6 +15,7 @@ inline std::vector<std::pair<int, std::string>> number_texts() {
     return {
         {4, "Item 1\xFFItem 2\xFFItem 3\xFFItem 4\xFFItem 5\xFFItem 6\xFFItem 7\xFFItem 8\xFFItem 9\xFF"
             "Item A\xFFItem B\xFFItem C\xFF"},
+        {156, "\nKey:next Esc:leave"},
         {46, "NUMBER TOOLS\nF1 factorize\nF2 base conversion\nF3 Euclid division\nF4 GCD and LCM\nEsc back"},
         {106, "FACTORIZE\nNumber:\n"},
         {107, "%.0Lf"},
