@@ -42,6 +42,15 @@ bool last_line_is(pty_terminal& t, const std::string& text, int timeout_ms = 500
     return t.wait_for([&] { return last_line(t) == text; }, timeout_ms);
 }
 
+// A command's last line of output, with the keys of the wait below it.
+bool output_ends_with(pty_terminal& t, const std::string& text, int timeout_ms) {
+    return t.wait_for([&] {
+        for (int r = t.rows(); r >= 2; --r)
+            if (!t.row(r).empty()) return t.row(r) == "Key:next Esc:leave" && t.row(r - 1) == text;
+        return false;
+    }, timeout_ms);
+}
+
 // After a command: a key brings the next prompt. A key pressed while the
 // command is still ending goes to the command instead, so it is pressed
 // again until the prompt comes (an Enter on the empty line does nothing).
@@ -182,11 +191,11 @@ TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {
     // Much output and binary bytes pass through the window.
     t.type("seq 10000");
     t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "10000", 10000)) << t.screen_text();
+    ASSERT_TRUE(output_ends_with(t, "10000", 10000)) << t.screen_text();
     ASSERT_TRUE(prompt_again(t, "C:\\tmp>")) << t.screen_text();
     t.type("head -c 5000 /dev/urandom; echo; echo done");
     t.key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(last_line_is(t, "done", 10000)) << t.screen_text();
+    ASSERT_TRUE(output_ends_with(t, "done", 10000)) << t.screen_text();
     pause_ms(t, 500);  // the command ends: the Esc below is kavril's
 
     // The terminal is in kavril's modes, and kavril's screen is whole.
