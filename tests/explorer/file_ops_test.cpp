@@ -273,8 +273,14 @@ TEST(explorer_viewer, control_bytes_and_lead_bytes_show_as_dots_and_the_status_s
 TEST(explorer_viewer, a_directory_cannot_be_read) {
     file_ops_machine x;
     x.drive('D').write("SUB/FILE", "x");
-    const auto run = x.ops(x.view("sub"));
-    EXPECT_NE(run.out.find("\nError while reading"), std::string::npos);
+    // The failure stands on the status row, on every page and after the
+    // status was shown, and the screen holds still.
+    for (const auto& k : {x.view("sub"), file_ops_machine::then(x.view("sub"), {"x", "x", RIGHT})}) {
+        const auto run = x.ops(k);
+        EXPECT_EQ(page_of(run), std::string(147, '.'));
+        EXPECT_EQ(status_of(run), "Error while reading");
+        EXPECT_EQ(run.screen.scrolls, 0);
+    }
     EXPECT_EQ(x.ops(file_ops_machine::then(x.view("sub"), {ESC})).row(2), "Result : SUB");
 }
 
