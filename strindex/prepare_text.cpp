@@ -19,6 +19,8 @@ namespace strindex {
 
 void reading_error(std::uint32_t texts, std::uint32_t delimiters) {
     print("\nERROR while reading file %f   i=%d", static_cast<double>(texts), static_cast<int>(delimiters));
+    // An odd count: the text numbered `texts` was opened and never closed.
+    if (delimiters % 2 != 0) print("\ntext %u has no closing $", static_cast<unsigned>(texts));
     dos::exit_program(1);
 }
 
@@ -50,6 +52,13 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     if (walked != body_length || count % 2 != 0) reading_error(count / 2, count);
     const std::uint32_t sizeoftextinfo = count / 2;
     print("\n%d strings found !", static_cast<int>(sizeoftextinfo));
+    // Without a text the table would be empty, and its allocation of no
+    // bytes would be reported as a lack of memory: say what is wrong.
+    if (sizeoftextinfo == 0) {
+        print(raw ? "\nERROR no text in file: each text stands between @ and $"
+                  : "\nERROR no text in file: a raw source starts with the line -~2072~-");
+        dos::exit_program(1);
+    }
 
     // Every position and length must fit a 16-bit word.
     const std::uint32_t newsizeofinfotxt = sizeoftextinfo * layout::entry_size;

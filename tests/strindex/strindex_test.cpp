@@ -179,11 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
     cases, strindex_refusal,
     ::testing::Values(
         refusal_case{"unclosed_text", marker + "@a$ @b", {}, plenty,
-                     "\nERROR while reading file 1.000000   i=3"},
-        refusal_case{"no_text_at_all", marker + "only a comment $", sim::keys({"x", ENTER}), plenty,
-                     "\n0 strings found !Mem ERROR for textinfo, n 0NOT ENOUGHT MEMORY !"},
-        refusal_case{"not_the_marker_read_as_prepared", "-~2071~-\n@a$", sim::keys({"x", ENTER}), plenty,
-                     "\nBegining of text info is 32315\n0 strings found !Mem ERROR for textinfo, n 0NOT ENOUGHT MEMORY !"},
+                     "\nERROR while reading file 1.000000   i=3\ntext 1 has no closing $"},
+        refusal_case{"no_text_at_all", marker + "only a comment $", {}, plenty,
+                     "\n0 strings found !\nERROR no text in file: each text stands between @ and $"},
+        refusal_case{"empty_file", "", {}, plenty,
+                     "\n0 strings found !\nERROR no text in file: a raw source starts with the line -~2072~-"},
+        refusal_case{"not_the_marker_read_as_prepared", "-~2071~-\n@a$", {}, plenty,
+                     "\nBegining of text info is 32315\n0 strings found !"
+                     "\nERROR no text in file: a raw source starts with the line -~2072~-"},
         refusal_case{"one_byte_too_big", marker + "@" + std::string(65514, 'a') + "$", {}, plenty,
                      "\n1 strings found !\nERROR file too big: 65536 bytes once prepared, 65535 at most"},
         refusal_case{"too_many_texts", marker + [] {
