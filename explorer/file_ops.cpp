@@ -26,9 +26,13 @@ void search_files(char (&path)[129]) {
     put_text("Find :");
     string(path, path_limit);
     int fsearres = dos::find_first(path, ff, search_mask);
-    for (;;) {
+    for (bool shown = false;; shown = true) {
         if (ERROR != 0) return;
         if (fsearres != 0) {
+            // Below the pattern, or on a screen of its own after a match's
+            // details, whose last row it would scroll away.
+            if (shown) dos::clear_screen();
+            else put_text("\n");
             report_error("Error");
             anykey();
             return;

@@ -81,6 +81,10 @@ TEST(explorer_file_ops, execute_prompt_runs_what_was_typed) {
     EXPECT_EQ(x.ops(keys({F4, "d:\\game", ESC})).how, sim::ending::replaced);
     const auto empty = x.ops(keys({F4, ESC}));
     EXPECT_NE(empty.err.find("ERROR: "), std::string::npos);
+    // The report stands on a line of its own, below the name.
+    const auto missing = x.ops(keys({F4, "nothing", ENTER}));
+    EXPECT_EQ(missing.row(2), "Executing...nothing");
+    EXPECT_EQ(missing.row(3).substr(0, 7), "ERROR: ");
     EXPECT_EQ(x.ops(keys({F4, ESC, ENTER})).row(1), "File operation");
 }
 
@@ -110,14 +114,19 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     EXPECT_EQ(dir.row(3), "Size   : 0");
     EXPECT_EQ(dir.row(6), "Attribute :D");
 
+    // The reports stand on lines of their own, and the screen holds still.
     const auto end = x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER}));
     EXPECT_NE(end.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(end.row(1).substr(0, 7), "Error: ");
+    EXPECT_EQ(end.screen.scrolls, 0u);
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER, ENTER})).row(1), "File operation");
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ESC})).row(1), "File operation");
     EXPECT_EQ(x.ops(keys({F3, "d:\\*", ESC})).row(1), "File operation");
 
     const auto none = x.ops(keys({F3, "d:\\*.zip", ENTER}));
     EXPECT_NE(none.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(none.row(1), "Find :d:\\*.zip");
+    EXPECT_EQ(none.row(2).substr(0, 7), "Error: ");
 }
 
 TEST(explorer_file_ops, details_decode_the_packed_time_date_and_every_attribute) {
