@@ -117,7 +117,7 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     // The reports stand on lines of their own, and the screen holds still.
     const auto end = x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER}));
     EXPECT_NE(end.err.find("Error: "), std::string::npos);
-    EXPECT_EQ(end.row(1).substr(0, 7), "Error: ");
+    EXPECT_EQ(end.row(1), "Error: No more files");
     EXPECT_EQ(end.screen.scrolls, 0u);
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER, ENTER})).row(1), "File operation");
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ESC})).row(1), "File operation");
@@ -126,7 +126,7 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     const auto none = x.ops(keys({F3, "d:\\*.zip", ENTER}));
     EXPECT_NE(none.err.find("Error: "), std::string::npos);
     EXPECT_EQ(none.row(1), "Find :d:\\*.zip");
-    EXPECT_EQ(none.row(2).substr(0, 7), "Error: ");
+    EXPECT_EQ(none.row(2), "Error: No such file o");
 }
 
 TEST(explorer_file_ops, details_decode_the_packed_time_date_and_every_attribute) {
