@@ -44,6 +44,19 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     const std::uint32_t beginofinfo =
         raw ? layout::raw_body_start : layout::body_start(read_word_at(handletxt, layout::table_size_offset));
     print("\nBegining of text info is %" PRIu32, beginofinfo);
+    // A prepared file has its marker line just before the body. Without it
+    // the file is neither kind, and rewriting it would lose its first bytes.
+    if (!raw) {
+        char line[layout::marker_line_size] = {};
+        const std::uint32_t at = beginofinfo - static_cast<std::uint32_t>(layout::marker_line_size);
+        const bool marked = dos::file_seek(handletxt, at) == 0 &&
+                            dos::file_read(handletxt, line, sizeof line) == static_cast<std::int32_t>(sizeof line) &&
+                            std::memcmp(line, layout::marker_line, sizeof line) == 0;
+        if (!marked) {
+            print("\nERROR not a text file: no line -~2072~-");
+            dos::exit_program(1);
+        }
+    }
     const std::uint32_t body_length = sizeoffile > beginofinfo ? sizeoffile - beginofinfo : 0;
 
     // Counting scan.
@@ -55,8 +68,7 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     // Without a text the table would be empty, and its allocation of no
     // bytes would be reported as a lack of memory: say what is wrong.
     if (sizeoftextinfo == 0) {
-        print(raw ? "\nERROR no text in file: each text stands between @ and $"
-                  : "\nERROR no text in file: a raw source starts with the line -~2072~-");
+        print("\nERROR no text in file: each text stands between @ and $");
         dos::exit_program(1);
     }
 
