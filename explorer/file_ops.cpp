@@ -2,6 +2,7 @@
 // of each match (to view or run it), and a prompt that runs a typed name.
 // Every other key hands back to kavril.
 #include <cstdint>
+#include <cstring>
 
 #include "console/flags.h"
 #include "console/input.h"
@@ -62,7 +63,14 @@ void print_file_info(const dos::find_record& ffp, const char* p) {
     const int month = (ffp.date >> 5) & 0x0F;
     const int year = ((ffp.date >> 9) & 0x7F) + 1980;
     dos::clear_screen();
-    print("Find   : %s\nResult : %s", p, ffp.name);
+    // The pattern gets what row 1 holds after its label short of the last
+    // column: a longer one would wrap (a full row, too, with its line
+    // end), and the rows printed from row 3 on would overwrite the found
+    // name. Its end is shown then, the name part, after "...".
+    const std::size_t room = static_cast<std::size_t>(dos::read_text_info().screenwidth) - 10;
+    const std::size_t length = std::strlen(p);
+    if (length <= room || room <= 3) print("Find   : %s\nResult : %s", p, ffp.name);
+    else print("Find   : ...%s\nResult : %s", p + length - (room - 3), ffp.name);
     dos::go_to(1, 3);
     // The size as the unsigned 32-bit count it is: a file of 2 GiB or more
     // does not show as negative.

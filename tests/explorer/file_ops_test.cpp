@@ -129,6 +129,30 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     EXPECT_EQ(none.row(2), "Error: No such file o");
 }
 
+TEST(explorer_file_ops, a_long_pattern_is_shown_by_its_end_and_leaves_the_found_name_in_view) {
+    struct row {
+        int width;
+        const char* pattern;
+        const char* shown;
+    } table[] = {
+        {21, "d:\\sub\\inner.txt", "Find   : ...nner.txt"},
+        {21, "d:\\notes.t*", "Find   : d:\\notes.t*"},  // up to column 20
+        {21, "d:\\notes.txt", "Find   : ...otes.txt"},  // would fill row 1
+        {80, "d:\\sub\\inner.txt", "Find   : d:\\sub\\inner.txt"},
+    };
+    for (const auto& t : table) {
+        file_ops_machine x;
+        x.m.width = t.width;
+        x.m.height = t.width == 21 ? 8 : 25;
+        x.drive('D').write("NOTES.TXT", "n");
+        x.drive('D').write("SUB/INNER.TXT", "i");
+        const auto run = x.ops(keys({F3, t.pattern, ENTER}));
+        EXPECT_EQ(run.row(1), t.shown) << t.pattern;
+        EXPECT_EQ(run.row(2).substr(0, 9), "Result : ") << t.pattern;
+        EXPECT_EQ(run.row(3).substr(0, 9), "Size   : ") << t.pattern;
+    }
+}
+
 TEST(explorer_file_ops, details_decode_the_packed_time_date_and_every_attribute) {
     struct row {
         dos::find_record record;
