@@ -102,11 +102,12 @@ void file_ops() {
         } else if (key == keys::F3) {
             search_files(path);
         } else if (key == keys::F4) {
-            // A cancelled input runs what was typed; an empty name fails.
+            // A cancelled input runs nothing: Esc is no way to start a
+            // program. An empty name fails with the report.
             dos::clear_screen();
             put_text("Execute :");
             string(path, path_limit);
-            execute(path);
+            if (ERROR == 0) execute(path);
         } else {
             hand_back();  // F2 too: creating a file is only a menu line
         }

@@ -77,15 +77,20 @@ TEST(explorer_file_ops, execute_prompt_runs_what_was_typed) {
     EXPECT_EQ(ran.how, sim::ending::replaced);
     EXPECT_EQ(ran.replaced_by, "d:\\game.EXE");
     EXPECT_EQ(ran.replace_args, std::vector<std::string>{"d:\\game"});
-    // Even a cancelled input runs; an empty name fails with the report.
-    EXPECT_EQ(x.ops(keys({F4, "d:\\game", ESC})).how, sim::ending::replaced);
-    const auto empty = x.ops(keys({F4, ESC}));
-    EXPECT_NE(empty.err.find("ERROR: "), std::string::npos);
-    // The report stands on a line of its own, below the name.
+    // A cancelled input runs nothing and goes back to the menu.
+    for (dos::key_code cancel : {ESC, CANCEL}) {
+        for (const char* typed : {"d:\\game", ""}) {
+            const auto cancelled = x.ops(keys({F4, typed, cancel}));
+            EXPECT_EQ(cancelled.how, sim::ending::out_of_keys) << typed;
+            EXPECT_EQ(cancelled.row(1), "File operation") << typed;
+            EXPECT_EQ(cancelled.out.find("Executing"), std::string::npos) << typed;
+        }
+    }
+    // A failure is reported on a line of its own, below the name.
     const auto missing = x.ops(keys({F4, "nothing", ENTER}));
     EXPECT_EQ(missing.row(2), "Executing...nothing");
     EXPECT_EQ(missing.row(3).substr(0, 7), "ERROR: ");
-    EXPECT_EQ(x.ops(keys({F4, ESC, ENTER})).row(1), "File operation");
+    EXPECT_EQ(x.ops(keys({F4, "nothing", ENTER, ENTER})).row(1), "File operation");
 }
 
 TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
