@@ -109,7 +109,12 @@ void file_ops() {
             string(path, path_limit);
             if (ERROR == 0) execute(path);
         } else {
-            hand_back();  // F2 too: creating a file is only a menu line
+            // F2 too: creating a file is only a menu line. When there is
+            // nothing to hand back to (explorer started alone), the program
+            // ends as the file list does: the menu again would leave no
+            // key but Ctrl-C to get out.
+            hand_back();
+            dos::exit_program(1);
         }
     }
 }

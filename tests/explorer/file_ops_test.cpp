@@ -64,10 +64,13 @@ TEST(explorer_file_ops, menu_help_and_the_keys_that_hand_back) {
         EXPECT_EQ(left.how, sim::ending::replaced);
         EXPECT_EQ(left.replace_args, (std::vector<std::string>{kavril_path, "0", "nosplash"}));
     }
-    // Without a return path the hand-back fails and the menu comes again.
-    const auto stays = x.run(keys({F2}), {"", "DD", "1"});
-    EXPECT_EQ(stays.how, sim::ending::out_of_keys);
-    EXPECT_EQ(stays.row(1), "File operation");
+    // Without a return path (or with one that names no program) the
+    // hand-back fails and the program ends with status 1, as from the list.
+    for (const char* path : {"", "C:\\NOWHERE.EXE"}) {
+        const auto ends = x.run(keys({ESC}), {path, "DD", "1"});
+        EXPECT_EQ(ends.how, sim::ending::exited) << path;
+        EXPECT_EQ(ends.status, 1) << path;
+    }
 }
 
 TEST(explorer_file_ops, execute_prompt_runs_what_was_typed) {
