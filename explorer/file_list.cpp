@@ -142,6 +142,14 @@ void offer_run(const char* entry, std::int16_t entrylength) {
     if (!keys::is_cancel(anykey())) execute(name);
 }
 
+// An empty result: a lone row letter would tell nothing, so the window
+// says what was looked for and which keys lead on (rows 1 to 7, clear of
+// the marks' column).
+void show_no_match() {
+    dos::go_to(1, 1);
+    print("No file matches\n%s\n\nF1 other drives\nF2 other pattern\nF5 file operations\nEsc leave", tofind);
+}
+
 }  // namespace
 
 std::int16_t display_list(char* thelist, std::int16_t entrylength, std::uint32_t n_entry,
@@ -157,7 +165,10 @@ std::int16_t display_list(char* thelist, std::int16_t entrylength, std::uint32_t
     std::uint32_t holdstart = start;
     dos::clear_screen();
     for (;;) {
-        if (!drawn || start != holdstart) {
+        if (n_entry == 0 && !drawn) {
+            show_no_match();
+            drawn = true;
+        } else if (!drawn || start != holdstart) {
             dos::go_to(1, 1);
             put_text("A  ");
             const std::uint32_t first = static_cast<std::uint32_t>(start / width);

@@ -2,6 +2,7 @@
 // of each match (to view or run it), and a prompt that runs a typed name.
 // Every other key hands back to kavril.
 #include <cstdint>
+#include <cstring>
 
 #include "console/flags.h"
 #include "console/input.h"
@@ -26,9 +27,13 @@ void search_files(char (&path)[129]) {
     put_text("Find :");
     string(path, path_limit);
     int fsearres = dos::find_first(path, ff, search_mask);
-    for (;;) {
+    for (bool shown = false;; shown = true) {
         if (ERROR != 0) return;
         if (fsearres != 0) {
+            // Below the pattern, or on a screen of its own after a match's
+            // details, whose last row it would scroll away.
+            if (shown) dos::clear_screen();
+            else put_text("\n");
             report_error("Error");
             anykey();
             return;
@@ -58,7 +63,14 @@ void print_file_info(const dos::find_record& ffp, const char* p) {
     const int month = (ffp.date >> 5) & 0x0F;
     const int year = ((ffp.date >> 9) & 0x7F) + 1980;
     dos::clear_screen();
-    print("Find   : %s\nResult : %s", p, ffp.name);
+    // The pattern gets what row 1 holds after its label short of the last
+    // column: a longer one would wrap (a full row, too, with its line
+    // end), and the rows printed from row 3 on would overwrite the found
+    // name. Its end is shown then, the name part, after "...".
+    const std::size_t room = static_cast<std::size_t>(dos::read_text_info().screenwidth) - 10;
+    const std::size_t length = std::strlen(p);
+    if (length <= room || room <= 3) print("Find   : %s\nResult : %s", p, ffp.name);
+    else print("Find   : ...%s\nResult : %s", p + length - (room - 3), ffp.name);
     dos::go_to(1, 3);
     // The size as the unsigned 32-bit count it is: a file of 2 GiB or more
     // does not show as negative.
@@ -90,13 +102,19 @@ void file_ops() {
         } else if (key == keys::F3) {
             search_files(path);
         } else if (key == keys::F4) {
-            // A cancelled input runs what was typed; an empty name fails.
+            // A cancelled input runs nothing: Esc is no way to start a
+            // program. An empty name fails with the report.
             dos::clear_screen();
             put_text("Execute :");
             string(path, path_limit);
-            execute(path);
+            if (ERROR == 0) execute(path);
         } else {
-            hand_back();  // F2 too: creating a file is only a menu line
+            // F2 too: creating a file is only a menu line. When there is
+            // nothing to hand back to (explorer started alone), the program
+            // ends as the file list does: the menu again would leave no
+            // key but Ctrl-C to get out.
+            hand_back();
+            dos::exit_program(1);
         }
     }
 }

@@ -31,6 +31,8 @@ void execute(const char* pathp) {
     print("Executing...%s", pathp);
     const char* const args[] = {pathp, nullptr};
     if (dos::replace_program(pathp, args) != 0) {
+        // On a line of its own, not run on after the name.
+        put_text("\n");
         report_error("ERROR");
         anykey();
     }

@@ -29,14 +29,14 @@ std::array<char, 256> make_newASCII() {
     return table;
 }
 
-// Reads the page at `offset` into `filecontent`. A position before the
-// start or beyond what a 32-bit position reaches holds nothing to read, so
-// the page keeps its bytes, as beyond the end of the file.
-void read_page(int handle, double offset, char* filecontent) {
-    if (offset < 0 || offset > last_position) return;
-    const bool failed = dos::file_seek(handle, static_cast<std::uint32_t>(offset)) != 0 ||
-                        dos::file_read(handle, filecontent, page_size) < 0;
-    if (failed) put_text("\nError while reading");
+// Reads the page at `offset` into `filecontent`; false when the read
+// failed. A position before the start or beyond what a 32-bit position
+// reaches holds nothing to read, so the page keeps its bytes, as beyond the
+// end of the file.
+bool read_page(int handle, double offset, char* filecontent) {
+    if (offset < 0 || offset > last_position) return true;
+    return dos::file_seek(handle, static_cast<std::uint32_t>(offset)) == 0 &&
+           dos::file_read(handle, filecontent, page_size) >= 0;
 }
 
 // The status line: the position after the page and the page's last byte.
@@ -49,6 +49,8 @@ void print_status(double position, unsigned last_byte) {
     char status[48];
     std::snprintf(status, sizeof status, "%5.0f (%3u) F2: go", position, last_byte);
     status[status_width] = 0;
+    dos::go_to(1, 8);
+    dos::clear_to_end_of_line();
     put_text(status);
 }
 
@@ -66,14 +68,21 @@ void view_file(const char* execpath, std::uint32_t size) {
     // Leaving is a state of its own: S - 147 is -1 for a file of 146 bytes.
     bool leave = false;
     while (!leave) {
-        read_page(handle, offset, filecontent);
-        dos::go_to(1, 8);
+        const bool read = read_page(handle, offset, filecontent);
         print_status(offset + page_size, static_cast<unsigned char>(filecontent[page_size - 1]));
         for (int i = 0; i < page_size; ++i)
             filecontent[i] = newASCII[static_cast<unsigned char>(filecontent[i])];
         filecontent[page_size] = 0;
         dos::go_to(1, 1);
         put_bytes(filecontent, page_size);
+        // A failed read is said on the status row, once the page is drawn:
+        // printed where the cursor stands it would be overwritten by the
+        // page, or scroll the screen from row 8.
+        if (!read) {
+            dos::go_to(1, 8);
+            dos::clear_to_end_of_line();
+            put_text("Error while reading");
+        }
 
         const dos::key_code key = anykey();
         if (key == keys::UP) {

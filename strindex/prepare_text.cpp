@@ -19,6 +19,8 @@ namespace strindex {
 
 void reading_error(std::uint32_t texts, std::uint32_t delimiters) {
     print("\nERROR while reading file %f   i=%d", static_cast<double>(texts), static_cast<int>(delimiters));
+    // An odd count: the text numbered `texts` was opened and never closed.
+    if (delimiters % 2 != 0) print("\ntext %u has no closing $", static_cast<unsigned>(texts));
     dos::exit_program(1);
 }
 
@@ -42,6 +44,19 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     const std::uint32_t beginofinfo =
         raw ? layout::raw_body_start : layout::body_start(read_word_at(handletxt, layout::table_size_offset));
     print("\nBegining of text info is %" PRIu32, beginofinfo);
+    // A prepared file has its marker line just before the body. Without it
+    // the file is neither kind, and rewriting it would lose its first bytes.
+    if (!raw) {
+        char line[layout::marker_line_size] = {};
+        const std::uint32_t at = beginofinfo - static_cast<std::uint32_t>(layout::marker_line_size);
+        const bool marked = dos::file_seek(handletxt, at) == 0 &&
+                            dos::file_read(handletxt, line, sizeof line) == static_cast<std::int32_t>(sizeof line) &&
+                            std::memcmp(line, layout::marker_line, sizeof line) == 0;
+        if (!marked) {
+            print("\nERROR not a text file: no line -~2072~-");
+            dos::exit_program(1);
+        }
+    }
     const std::uint32_t body_length = sizeoffile > beginofinfo ? sizeoffile - beginofinfo : 0;
 
     // Counting scan.
@@ -50,6 +65,12 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     if (walked != body_length || count % 2 != 0) reading_error(count / 2, count);
     const std::uint32_t sizeoftextinfo = count / 2;
     print("\n%d strings found !", static_cast<int>(sizeoftextinfo));
+    // Without a text the table would be empty, and its allocation of no
+    // bytes would be reported as a lack of memory: say what is wrong.
+    if (sizeoftextinfo == 0) {
+        print("\nERROR no text in file: each text stands between @ and $");
+        dos::exit_program(1);
+    }
 
     // Every position and length must fit a 16-bit word.
     const std::uint32_t newsizeofinfotxt = sizeoftextinfo * layout::entry_size;

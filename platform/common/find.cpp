@@ -196,11 +196,12 @@ int find_first_name(const char* pattern, find_record& record, std::uint8_t attri
 
 int find_next(find_record& record) {
     const std::uint32_t slot = record.search & 0xFF;
-    if (record.search == 0 || slot >= search_slots || searches[slot].id != record.search) return detail::fail(ENOENT);
+    if (record.search == 0 || slot >= search_slots || searches[slot].id != record.search)
+        return detail::fail(detail::no_more_files);
     search& s = searches[slot];
     if (report_next(s, record)) return 0;
     release(s);
-    return detail::fail(ENOENT);
+    return detail::fail(detail::no_more_files);
 }
 
 }  // namespace dos

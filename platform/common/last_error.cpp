@@ -18,6 +18,7 @@ int error_code() { return last_error; }
 
 const char* error_message(int code) {
     if (code == detail::not_regular_file) return "Not a regular file";
+    if (code == detail::no_more_files) return "No more files";
     return std::strerror(code);
 }
 

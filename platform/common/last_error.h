@@ -8,6 +8,9 @@ namespace dos::detail {
 // a regular file (a FIFO, a device, a socket), which is never opened as a
 // file, since reading it may wait forever.
 inline constexpr int not_regular_file = 0x10001;
+// The end of a search that has found files (DOS's error 18): the files
+// were there, so "No such file or directory" would mislead.
+inline constexpr int no_more_files = 0x10002;
 
 // Records `code` as the last failure; returns -1, what failing services return.
 int fail(int code);

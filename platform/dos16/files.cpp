@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos16/bios.h"
+#include "platform/common/last_error.h"
 #include "platform/dos16/machine.h"
 
 namespace dos16 {
@@ -305,6 +306,7 @@ const char* error_message(int code) {
     switch (code) {
     case 0: return "Success";
     case ENOENT: return "No such file or directory";
+    case detail::no_more_files: return "No more files";
     case EMFILE: return "Too many open files";
     case EACCES: return "Permission denied";
     case EBADF: return "Bad file descriptor";

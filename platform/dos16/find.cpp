@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos16/bios.h"
+#include "platform/common/last_error.h"
 #include "platform/dos16/machine.h"
 
 namespace dos16 {
@@ -103,7 +104,7 @@ int find_first_name(const char* pattern, find_record& record, std::uint8_t attri
 int find_next(find_record& record) {
     slot* s = slot_of(record.search);
     if (s == nullptr) {
-        set_error(18);
+        set_errno(detail::no_more_files);
         return -1;
     }
     s->last_use = ++use_counter;
@@ -112,7 +113,10 @@ int find_next(find_record& record) {
     regs r;
     r.ax = 0x4F00;
     if (int21(r)) {
-        set_error(lo(r.ax));
+        // The end of the matches has its own message, as on the host.
+        const int error = lo(r.ax);
+        if (error == 18) set_errno(detail::no_more_files);
+        else set_error(error);
         s->id = 0;
         record.search = 0;
         return -1;

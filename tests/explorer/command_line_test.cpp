@@ -61,9 +61,9 @@ TEST(explorer_command_line, argument_count_decides_what_is_scanned) {
         // D to Z, the signs between Z and a, then a to e: D and E twice.
         {{kavril_path, "De"},
          {list_row('A', "D:\\DTOOL.EXE"), list_row('B', "E:\\ETOOL.EXE"), list_row('C', "d:\\DTOOL.EXE")}},
-        {{kavril_path, "ED"}, {"A", "", ""}},  // start after end: no drive
-        {{kavril_path, "D"}, {"A", "", ""}},   // the end letter is the terminator
-        {{kavril_path, ""}, {"A", "", ""}},
+        {{kavril_path, "ED"}, {"No file matches", "*.exe", ""}},  // start after end: no drive
+        {{kavril_path, "D"}, {"No file matches", "*.exe", ""}},   // the end letter is the terminator
+        {{kavril_path, ""}, {"No file matches", "*.exe", ""}},
         {{kavril_path, "DE", "x", "y"}, {list_row('A', "D:\\DTOOL.EXE"), list_row('B', "E:\\ETOOL.EXE"), ""}},
     };
     for (const auto& t : table) {
@@ -91,7 +91,7 @@ TEST(explorer_command_line, f1_asks_for_new_drives) {
     EXPECT_EQ(prompt.row(1), "Enter start drive:E");
     // Start E, end D: nothing is found.
     const auto swapped = x.run(keys({F1, "E", ENTER, "D", ENTER}), {kavril_path, "DD"});
-    EXPECT_EQ(swapped.row(1), "A");
+    EXPECT_EQ(swapped.row(1), "No file matches");
     // Only the first of two typed letters counts; a cancelled prompt keeps
     // what was typed, or the old letter.
     const auto two = x.run(keys({F1, "EX", ENTER, ESC}), {kavril_path, "DE"});

@@ -126,12 +126,13 @@ TEST(explorer_list, only_plain_files_are_listed) {
     EXPECT_EQ(run.row(3), "");
 }
 
-TEST(explorer_list, an_empty_result_shows_a_working_window) {
+TEST(explorer_list, an_empty_result_says_so_and_names_the_keys) {
     explorer_machine x;
     x.drive('D').write("README.TXT", "no program here");
     const auto empty = x.run({}, {kavril_path, "DD"});
     EXPECT_EQ(empty.how, sim::ending::out_of_keys);
-    EXPECT_EQ(empty.screen_text(), "A" + std::string(7, '\n'));
+    EXPECT_EQ(empty.screen_text(),
+              "No file matches\n*.exe\n\nF1 other drives\nF2 other pattern\nF5 file operations\nEsc leave\n");
     EXPECT_EQ(empty.out.find("memory"), std::string::npos);
 
     // Letters and scrolling do nothing; F2 then finds the file.

@@ -64,10 +64,13 @@ TEST(explorer_file_ops, menu_help_and_the_keys_that_hand_back) {
         EXPECT_EQ(left.how, sim::ending::replaced);
         EXPECT_EQ(left.replace_args, (std::vector<std::string>{kavril_path, "0", "nosplash"}));
     }
-    // Without a return path the hand-back fails and the menu comes again.
-    const auto stays = x.run(keys({F2}), {"", "DD", "1"});
-    EXPECT_EQ(stays.how, sim::ending::out_of_keys);
-    EXPECT_EQ(stays.row(1), "File operation");
+    // Without a return path (or with one that names no program) the
+    // hand-back fails and the program ends with status 1, as from the list.
+    for (const char* path : {"", "C:\\NOWHERE.EXE"}) {
+        const auto ends = x.run(keys({ESC}), {path, "DD", "1"});
+        EXPECT_EQ(ends.how, sim::ending::exited) << path;
+        EXPECT_EQ(ends.status, 1) << path;
+    }
 }
 
 TEST(explorer_file_ops, execute_prompt_runs_what_was_typed) {
@@ -77,11 +80,20 @@ TEST(explorer_file_ops, execute_prompt_runs_what_was_typed) {
     EXPECT_EQ(ran.how, sim::ending::replaced);
     EXPECT_EQ(ran.replaced_by, "d:\\game.EXE");
     EXPECT_EQ(ran.replace_args, std::vector<std::string>{"d:\\game"});
-    // Even a cancelled input runs; an empty name fails with the report.
-    EXPECT_EQ(x.ops(keys({F4, "d:\\game", ESC})).how, sim::ending::replaced);
-    const auto empty = x.ops(keys({F4, ESC}));
-    EXPECT_NE(empty.err.find("ERROR: "), std::string::npos);
-    EXPECT_EQ(x.ops(keys({F4, ESC, ENTER})).row(1), "File operation");
+    // A cancelled input runs nothing and goes back to the menu.
+    for (dos::key_code cancel : {ESC, CANCEL}) {
+        for (const char* typed : {"d:\\game", ""}) {
+            const auto cancelled = x.ops(keys({F4, typed, cancel}));
+            EXPECT_EQ(cancelled.how, sim::ending::out_of_keys) << typed;
+            EXPECT_EQ(cancelled.row(1), "File operation") << typed;
+            EXPECT_EQ(cancelled.out.find("Executing"), std::string::npos) << typed;
+        }
+    }
+    // A failure is reported on a line of its own, below the name.
+    const auto missing = x.ops(keys({F4, "nothing", ENTER}));
+    EXPECT_EQ(missing.row(2), "Executing...nothing");
+    EXPECT_EQ(missing.row(3).substr(0, 7), "ERROR: ");
+    EXPECT_EQ(x.ops(keys({F4, "nothing", ENTER, ENTER})).row(1), "File operation");
 }
 
 TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
@@ -110,14 +122,43 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     EXPECT_EQ(dir.row(3), "Size   : 0");
     EXPECT_EQ(dir.row(6), "Attribute :D");
 
+    // The reports stand on lines of their own, and the screen holds still.
     const auto end = x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER}));
     EXPECT_NE(end.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(end.row(1), "Error: No more files");
+    EXPECT_EQ(end.screen.scrolls, 0u);
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ENTER, ENTER, ENTER})).row(1), "File operation");
     EXPECT_EQ(x.ops(keys({F3, "d:\\*.*", ENTER, ESC})).row(1), "File operation");
     EXPECT_EQ(x.ops(keys({F3, "d:\\*", ESC})).row(1), "File operation");
 
     const auto none = x.ops(keys({F3, "d:\\*.zip", ENTER}));
     EXPECT_NE(none.err.find("Error: "), std::string::npos);
+    EXPECT_EQ(none.row(1), "Find :d:\\*.zip");
+    EXPECT_EQ(none.row(2), "Error: No such file o");
+}
+
+TEST(explorer_file_ops, a_long_pattern_is_shown_by_its_end_and_leaves_the_found_name_in_view) {
+    struct row {
+        int width;
+        const char* pattern;
+        const char* shown;
+    } table[] = {
+        {21, "d:\\sub\\inner.txt", "Find   : ...nner.txt"},
+        {21, "d:\\notes.t*", "Find   : d:\\notes.t*"},  // up to column 20
+        {21, "d:\\notes.txt", "Find   : ...otes.txt"},  // would fill row 1
+        {80, "d:\\sub\\inner.txt", "Find   : d:\\sub\\inner.txt"},
+    };
+    for (const auto& t : table) {
+        file_ops_machine x;
+        x.m.width = t.width;
+        x.m.height = t.width == 21 ? 8 : 25;
+        x.drive('D').write("NOTES.TXT", "n");
+        x.drive('D').write("SUB/INNER.TXT", "i");
+        const auto run = x.ops(keys({F3, t.pattern, ENTER}));
+        EXPECT_EQ(run.row(1), t.shown) << t.pattern;
+        EXPECT_EQ(run.row(2).substr(0, 9), "Result : ") << t.pattern;
+        EXPECT_EQ(run.row(3).substr(0, 9), "Size   : ") << t.pattern;
+    }
 }
 
 TEST(explorer_file_ops, details_decode_the_packed_time_date_and_every_attribute) {
@@ -273,8 +314,14 @@ TEST(explorer_viewer, control_bytes_and_lead_bytes_show_as_dots_and_the_status_s
 TEST(explorer_viewer, a_directory_cannot_be_read) {
     file_ops_machine x;
     x.drive('D').write("SUB/FILE", "x");
-    const auto run = x.ops(x.view("sub"));
-    EXPECT_NE(run.out.find("\nError while reading"), std::string::npos);
+    // The failure stands on the status row, on every page and after the
+    // status was shown, and the screen holds still.
+    for (const auto& k : {x.view("sub"), file_ops_machine::then(x.view("sub"), {"x", "x", RIGHT})}) {
+        const auto run = x.ops(k);
+        EXPECT_EQ(page_of(run), std::string(147, '.'));
+        EXPECT_EQ(status_of(run), "Error while reading");
+        EXPECT_EQ(run.screen.scrolls, 0);
+    }
     EXPECT_EQ(x.ops(file_ops_machine::then(x.view("sub"), {ESC})).row(2), "Result : SUB");
 }
 

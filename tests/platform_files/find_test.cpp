@@ -145,7 +145,7 @@ TEST_F(find_files, skips_a_file_that_vanished_between_first_and_next) {
     ASSERT_EQ(dos::find_next(r), 0);
     EXPECT_STREQ(r.name, "TOOL.EXE");
     EXPECT_EQ(dos::find_next(r), -1);
-    EXPECT_EQ(dos::error_code(), ENOENT);
+    EXPECT_STREQ(dos::error_message(dos::error_code()), "No more files");
     EXPECT_EQ(dos::find_next(r), -1);  // and stays ended
 }
 

@@ -179,11 +179,19 @@ INSTANTIATE_TEST_SUITE_P(
     cases, strindex_refusal,
     ::testing::Values(
         refusal_case{"unclosed_text", marker + "@a$ @b", {}, plenty,
-                     "\nERROR while reading file 1.000000   i=3"},
-        refusal_case{"no_text_at_all", marker + "only a comment $", sim::keys({"x", ENTER}), plenty,
-                     "\n0 strings found !Mem ERROR for textinfo, n 0NOT ENOUGHT MEMORY !"},
-        refusal_case{"not_the_marker_read_as_prepared", "-~2071~-\n@a$", sim::keys({"x", ENTER}), plenty,
-                     "\nBegining of text info is 32315\n0 strings found !Mem ERROR for textinfo, n 0NOT ENOUGHT MEMORY !"},
+                     "\nERROR while reading file 1.000000   i=3\ntext 1 has no closing $"},
+        refusal_case{"no_text_at_all", marker + "only a comment $", {}, plenty,
+                     "\n0 strings found !\nERROR no text in file: each text stands between @ and $"},
+        refusal_case{"empty_file", "", {}, plenty,
+                     "\nBegining of text info is 14\nERROR not a text file: no line -~2072~-"},
+        refusal_case{"not_the_marker_read_as_prepared", "-~2071~-\n@a$", {}, plenty,
+                     "\nBegining of text info is 32315\nERROR not a text file: no line -~2072~-"},
+        // Texts past a header that leads to no marker line: nothing of the
+        // file may be cut away.
+        refusal_case{"no_marker_line_before_the_body", std::string("\x02\x00\x00\x00zzzzzzzzzzzz@a$", 19), {}, plenty,
+                     "\nBegining of text info is 16\nERROR not a text file: no line -~2072~-"},
+        refusal_case{"prepared_without_texts", std::string("\x00\x00\x00\x00", 4) + "\n-~2072~-\nno text", {}, plenty,
+                     "\n0 strings found !\nERROR no text in file: each text stands between @ and $"},
         refusal_case{"one_byte_too_big", marker + "@" + std::string(65514, 'a') + "$", {}, plenty,
                      "\n1 strings found !\nERROR file too big: 65536 bytes once prepared, 65535 at most"},
         refusal_case{"too_many_texts", marker + [] {
