@@ -2,31 +2,21 @@
 // on a pseudo-terminal, beside a plain poll() of the same terminal.
 //
 // Prints figures only; it never passes or fails on time.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/pty_console.h"
+#include "bench/timing.h"
 #include "platform/dos.h"
 #include "platform/host/terminal_control.h"
 
 namespace {
 
-double now_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-void drain(int master) {
-    char buffer[4096];
-    while (read(master, buffer, sizeof buffer) > 0) {
-    }
-}
+using bench::drain;
+using bench::now_seconds;
 
 struct figure {
     double calls_per_second;
@@ -52,28 +42,8 @@ int main(int argc, char** argv) {
 
     // The figures go to the real standard output; the console gets a pseudo-terminal.
     const int report = dup(STDOUT_FILENO);
-    int master = -1;
-    int slave = -1;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    close(slave);
-    setenv("TERM", "xterm-256color", 0);
-    unsetenv("KAVRIL_SCREEN");
-    if (!dos::host::terminal_start("key_waiting_bench")) {
-        dprintf(report, "the console could not start on the pseudo-terminal\n");
-        return 1;
-    }
-    dos::console_flush();
-    drain(master);
+    const int master = bench::console_on_pty("key_waiting_bench", report);
+    if (master < 0) return 1;
 
     const figure hinted = measure(hint_calls, [] { return dos::key_waiting(); });
     const figure polled = measure(poll_calls, [] {
