@@ -68,12 +68,17 @@ bool at_main_menu(pty_terminal& t) {
     return t.wait_for([&] { return t.row(1).find("Key codes") != std::string::npos; });
 }
 
+// Key B at the menu: explorer's list of drive C, its eighth row shown.
+bool list_from_key_b(pty_terminal& t) {
+    t.unichar('B');
+    return t.wait_for([&] { return t.row(8).find("H  C:\\F08.EXE") == 0; });
+}
+
 TEST(explorer_hand_over, key_b_lists_the_drive_and_esc_comes_back_to_the_menu_without_the_splash) {
     fixture f;
     pty_terminal t(INSTALLED_KAVRIL, f.options());
     ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
-    t.unichar('B');
-    ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("H  C:\\F08.EXE") == 0; })) << t.screen_text();
+    ASSERT_TRUE(list_from_key_b(t)) << t.screen_text();
     EXPECT_EQ(t.row(1), "A  C:\\F01.EXE");
     EXPECT_FALSE(t.cursor_visible());
 
@@ -97,8 +102,7 @@ TEST(explorer_hand_over, the_shell_gets_its_screen_and_cursor_back_after_the_han
     t.feed_terminal("$ kavril\r\n");  // before any of the program's output
     ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
     for (int round = 0; round < 2; ++round) {
-        t.unichar('B');
-        ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("H  C:\\F08.EXE") == 0; })) << t.screen_text();
+        ASSERT_TRUE(list_from_key_b(t)) << t.screen_text();
         t.key(VTERM_KEY_ESCAPE);
         ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
     }
@@ -163,8 +167,7 @@ TEST(explorer_hand_over, a_program_run_from_the_list_gets_the_terminal_as_it_was
     fixture f;
     pty_terminal t(INSTALLED_KAVRIL, f.options(80, 25));
     ASSERT_TRUE(at_main_menu(t)) << t.screen_text();
-    t.unichar('B');
-    ASSERT_TRUE(t.wait_for([&] { return t.row(8).find("H  C:\\F08.EXE") == 0; })) << t.screen_text();
+    ASSERT_TRUE(list_from_key_b(t)) << t.screen_text();
     t.key(VTERM_KEY_DOWN);
     t.key(VTERM_KEY_DOWN);
     t.key(VTERM_KEY_DOWN);
