@@ -39,6 +39,13 @@ bool read_page(int handle, double offset, char* filecontent) {
            dos::file_read(handle, filecontent, page_size) >= 0;
 }
 
+// `text` alone on the status row, row 8.
+void show_on_status_row(const char* text) {
+    dos::go_to(1, 8);
+    dos::clear_to_end_of_line();
+    put_text(text);
+}
+
 // The status line: the position after the page and the page's last byte.
 // The position is always written whole (from a million on "%g" would write
 // it in e-notation, rounded), and the line stops short of row 8's last
@@ -49,9 +56,7 @@ void print_status(double position, unsigned last_byte) {
     char status[48];
     std::snprintf(status, sizeof status, "%5.0f (%3u) F2: go", position, last_byte);
     status[status_width] = 0;
-    dos::go_to(1, 8);
-    dos::clear_to_end_of_line();
-    put_text(status);
+    show_on_status_row(status);
 }
 
 }  // namespace
@@ -78,11 +83,7 @@ void view_file(const char* execpath, std::uint32_t size) {
         // A failed read is said on the status row, once the page is drawn:
         // printed where the cursor stands it would be overwritten by the
         // page, or scroll the screen from row 8.
-        if (!read) {
-            dos::go_to(1, 8);
-            dos::clear_to_end_of_line();
-            put_text("Error while reading");
-        }
+        if (!read) show_on_status_row("Error while reading");
 
         const dos::key_code key = anykey();
         if (key == keys::UP) {
@@ -94,9 +95,7 @@ void view_file(const char* execpath, std::uint32_t size) {
         } else if (key == keys::RIGHT) {
             if (offset < S - page_size) offset += 1;
         } else if (key == keys::F2) {
-            dos::go_to(1, 8);
-            dos::clear_to_end_of_line();
-            put_text("Value:");
+            show_on_status_row("Value:");
             offset = static_cast<double>(number(S - page_size, 10));
         } else if (keys::is_cancel(key)) {
             leave = true;
