@@ -41,8 +41,10 @@ void put_line(const char* text) {
 
 void put_char(char c) { put_bytes(&c, 1); }
 
-void report_error(const char* prefix) {
-    const char* message = dos::error_message(dos::error_code());
+void report_error(const char* prefix) { report_error(prefix, dos::error_code()); }
+
+void report_error(const char* prefix, int code) {
+    const char* message = dos::error_message(code);
     dos::console_write(dos::stream::err, prefix, std::strlen(prefix));
     dos::console_write(dos::stream::err, ": ", 2);
     dos::console_write(dos::stream::err, message, std::strlen(message));

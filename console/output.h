@@ -12,5 +12,7 @@ void put_text(const char* text);  // as is, no line end
 void put_bytes(const char* bytes, std::size_t count);
 void put_line(const char* text);  // followed by a line end, as puts
 void put_char(char c);
-// "<prefix>: <system message>\n" on the error stream for the last failure.
+// "<prefix>: <system message>\n" on the error stream for the last failure,
+// or for the failure whose error code was kept.
 void report_error(const char* prefix);
+void report_error(const char* prefix, int code);

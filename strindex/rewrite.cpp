@@ -4,7 +4,6 @@
 // the old one, never a mix; what failed is said exactly.
 #include <cerrno>
 #include <cinttypes>
-#include <cstring>
 
 #include "console/output.h"
 #include "platform/dos.h"
@@ -18,17 +17,6 @@ namespace layout = textres::layout;
 
 constexpr const char* not_rewritten = "\nERROR: the file was not rewritten, it is left as it was";
 constexpr const char* not_put_back = "\nERROR: the file was not rewritten and could not be put back as it was";
-
-// "<prefix>: <system message>" on the error stream, for a failure whose
-// code was kept.
-void report_code(const char* prefix, int code) {
-    const char* message = dos::error_message(code);
-    dos::console_write(dos::stream::err, prefix, std::strlen(prefix));
-    dos::console_write(dos::stream::err, ": ", 2);
-    dos::console_write(dos::stream::err, message, std::strlen(message));
-    dos::console_write(dos::stream::err, "\n", 1);
-    dos::console_flush();
-}
 
 // One write; false when not all of it was stored, with the reason of the
 // first such write kept in `first_error`.
@@ -45,7 +33,7 @@ bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, 
              const std::uint8_t* body, std::uint32_t body_length) {
     const int handle = dos::file_create_replacement(path);
     if (handle < 0) {
-        report_code("ERROR preparing the rewrite", dos::error_code());
+        report_error("ERROR preparing the rewrite");
         print("%s", not_rewritten);
         return false;
     }
@@ -76,9 +64,9 @@ bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, 
 
     // Only a complete file, safely on disk, takes the original's place.
     if (ok && dos::file_commit_replacement(handle) == 0) return true;
-    report_code("ERROR writing file", ok ? dos::error_code() : first_error);
+    report_error("ERROR writing file", ok ? dos::error_code() : first_error);
     if (dos::file_abandon_replacement(handle) != 0) {
-        report_code("ERROR putting the file back", dos::error_code());
+        report_error("ERROR putting the file back");
         print("%s", not_put_back);
         return false;
     }
