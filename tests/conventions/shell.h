@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "read_file.h"
+
 namespace conventions {
 
 struct command_result {
@@ -13,7 +15,7 @@ struct command_result {
 
 command_result run(const std::string& command);
 std::string shell_quoted(const std::string& text);  // for a shell command line
-std::string read_file(const std::string& path);
+using test_support::read_file;
 // The programs this build makes (kavril, strindex, and explorer once built).
 std::vector<std::string> built_programs();
 

@@ -18,17 +18,6 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string read_file(const std::string& path) {
-    std::string bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    char block[4096];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
-    std::fclose(f);
-    return bytes;
-}
-
 tool_run run_tool(const std::string& directory, const std::string& command, const std::string& input) {
     const std::string in = directory + "/tool.in";
     const std::string out = directory + "/tool.out";

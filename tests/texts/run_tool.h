@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "read_file.h"
+
 namespace texts_test {
 
 struct tool_run {
@@ -15,6 +17,6 @@ struct tool_run {
 // standard input.
 tool_run run_tool(const std::string& directory, const std::string& command, const std::string& input = {});
 
-std::string read_file(const std::string& path);
+using test_support::read_file;
 
 }  // namespace texts_test
