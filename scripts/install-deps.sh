@@ -10,14 +10,16 @@ case "${1:-}" in
   --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file) ;;
 esac
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 missing=()
 optional_missing=()
 if [ "${1:-}" = "--tests" ]; then
   # DOSBox runs the DOS programs' suite; without it that suite is skipped.
-  dpkg-query -W -f='${Status}' dosbox 2>/dev/null | grep -q "install ok installed" || optional_missing+=(dosbox)
+  installed dosbox || optional_missing+=(dosbox)
 fi
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#optional_missing[@]} -eq 0 ] && exit 0
 
