@@ -10,6 +10,7 @@
 // PSP), runs the other program in the memory it gave back, and ends with
 // that program's exit status as soon as it ends.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -382,17 +383,8 @@ int current_directory(char* buffer, std::size_t size) {
 }
 
 void exit_program(int status) {
-    char ending[12] = "exit ";
-    std::size_t n = 5;
-    unsigned v = static_cast<unsigned>(status) & 0xFF;
-    char digits[4];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (k > 0) ending[n++] = digits[--k];
-    ending[n] = 0;
+    char ending[12];
+    std::snprintf(ending, sizeof ending, "exit %u", static_cast<unsigned>(status) & 0xFF);
     test_mode_finish(ending);
     abandon_replacements();
     console_hand_over();
