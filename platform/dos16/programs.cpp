@@ -287,7 +287,7 @@ int replace_program(const char* path, const char* const argv[]) {
     console_hand_over();
     load_over(file, tail);
     // Not one of ours: in the test mode the run ends here.
-    char ending[8 + sizeof file] = "replaced ";
+    char ending[sizeof "replaced " + sizeof file] = "replaced ";
     std::strcat(ending, file);
     test_mode_finish(ending);
     // The tail and the file control blocks go into the PSP, which stays.
