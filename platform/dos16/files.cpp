@@ -13,8 +13,6 @@ namespace {
 
 int last_error = 0;
 
-std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
-
 // A DOS error code as the errno value the host would give.
 int errno_for(int dos_error) {
     switch (dos_error) {
@@ -32,13 +30,6 @@ int errno_for(int dos_error) {
     case 11: return ENOEXEC;
     default: return EINVAL;
     }
-}
-
-// Calls int 21h; on failure keeps the error and gives true.
-bool dos_fails(regs& r) {
-    if (!int21(r)) return false;
-    set_error(lo(r.ax));
-    return true;
 }
 
 // Files being written in place of others: the new contents go to a file
@@ -131,6 +122,12 @@ bool restore_original(replacement& slot, std::uint32_t attributes) {
 }  // namespace
 
 void set_error(int code) { last_error = errno_for(code); }
+
+bool dos_fails(regs& r) {
+    if (!int21(r)) return false;
+    set_error(lo(r.ax));
+    return true;
+}
 void set_errno(int code) { last_error = code; }
 
 void abandon_replacements() {

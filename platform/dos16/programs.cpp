@@ -20,8 +20,6 @@
 namespace dos16 {
 namespace {
 
-std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
-
 // The offset of a piece of code in the code segment.
 std::uint32_t code_address(void (*f)()) { return reinterpret_cast<std::uint32_t>(f); }
 
@@ -369,10 +367,7 @@ int current_directory(char* buffer, std::size_t size) {
     r.ax = 0x4700;
     r.dx = 0;
     r.si = address(dir);
-    if (int21(r)) {
-        set_error(lo(r.ax));
-        return -1;
-    }
+    if (dos_fails(r)) return -1;
     const std::size_t length = std::strlen(dir);
     if (length + 4 > size) return -1;
     buffer[0] = static_cast<char>('A' + (d.ax & 0xFF));
