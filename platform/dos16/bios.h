@@ -45,6 +45,9 @@ inline bool int21_es(regs& r, std::uint16_t es) {
 // The 16-bit value of a register after a call.
 inline std::uint16_t lo(std::uint32_t r) { return static_cast<std::uint16_t>(r); }
 
+// A data pointer as the offset a service takes in a register.
+inline std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
+
 // The segment of the program's data (and of every data pointer).
 inline std::uint16_t data_segment() {
     std::uint16_t s;

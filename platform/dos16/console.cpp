@@ -195,7 +195,7 @@ void write_handle(int handle, const char* bytes, std::size_t count) {
     r.ax = 0x4000;
     r.bx = static_cast<std::uint32_t>(handle);
     r.cx = static_cast<std::uint32_t>(count);
-    r.dx = reinterpret_cast<std::uint32_t>(bytes);
+    r.dx = address(bytes);
     int21(r);
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 int last_error = 0;
 
-std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
-
 // A DOS error code as the errno value the host would give.
 int errno_for(int dos_error) {
     switch (dos_error) {
@@ -32,13 +30,6 @@ int errno_for(int dos_error) {
     case 11: return ENOEXEC;
     default: return EINVAL;
     }
-}
-
-// Calls int 21h; on failure keeps the error and gives true.
-bool dos_fails(regs& r) {
-    if (!int21(r)) return false;
-    set_error(lo(r.ax));
-    return true;
 }
 
 // Files being written in place of others: the new contents go to a file
@@ -85,13 +76,14 @@ void set_attributes(const char* path, std::uint32_t attributes) {
     int21(r);
 }
 
-// A free name in the directory of `path` (the directory part is kept).
-bool free_name(const char* path, char* out, std::size_t size) {
+// Creates a file of DOS's naming in the directory of `path` (the directory
+// part is kept) and gives its handle, or -1.
+int create_unique(const char* path, char* out, std::size_t size) {
     std::size_t dir = std::strlen(path);
     while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
     if (dir + 14 > size) {
         set_error(3);
-        return false;
+        return -1;
     }
     std::memcpy(out, path, dir);
     out[dir] = 0;
@@ -99,11 +91,22 @@ bool free_name(const char* path, char* out, std::size_t size) {
     r.ax = 0x5A00;
     r.cx = 0;
     r.dx = address(out);
-    if (dos_fails(r)) return false;
-    regs c;
-    c.ax = 0x3E00;
-    c.bx = lo(r.ax);
-    int21(c);
+    return dos_fails(r) ? -1 : lo(r.ax);
+}
+
+// Closes a DOS handle; false on failure, whose error is kept when `report`.
+bool close_handle(int handle, bool report) {
+    regs r;
+    r.ax = 0x3E00;
+    r.bx = static_cast<std::uint32_t>(handle);
+    return report ? !dos_fails(r) : !int21(r);
+}
+
+// A free name in the directory of `path`.
+bool free_name(const char* path, char* out, std::size_t size) {
+    const int handle = create_unique(path, out, size);
+    if (handle < 0) return false;
+    close_handle(handle, false);
     return true;
 }
 
@@ -119,6 +122,12 @@ bool restore_original(replacement& slot, std::uint32_t attributes) {
 }  // namespace
 
 void set_error(int code) { last_error = errno_for(code); }
+
+bool dos_fails(regs& r) {
+    if (!int21(r)) return false;
+    set_error(lo(r.ax));
+    return true;
+}
 void set_errno(int code) { last_error = code; }
 
 void abandon_replacements() {
@@ -205,10 +214,7 @@ std::int32_t file_write(int handle, const void* buffer, std::uint32_t count) {
 
 int file_close(int handle) {
     if (replacement_of(handle) != nullptr) return file_abandon_replacement(handle);  // closed without a commit
-    regs r;
-    r.ax = 0x3E00;
-    r.bx = static_cast<std::uint32_t>(handle);
-    return dos_fails(r) ? -1 : 0;
+    return close_handle(handle, true) ? 0 : -1;
 }
 
 int file_create_replacement(const char* path) {
@@ -220,21 +226,10 @@ int file_create_replacement(const char* path) {
         set_error(slot == nullptr ? 4 : 3);
         return -1;
     }
-    std::size_t dir = length;
-    while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
-    if (dir + 14 > sizeof slot->temporary) {
-        set_error(3);
-        return -1;
-    }
-    std::memcpy(slot->temporary, path, dir);
-    slot->temporary[dir] = 0;
-    regs r;
-    r.ax = 0x5A00;
-    r.cx = 0;
-    r.dx = address(slot->temporary);
-    if (dos_fails(r)) return -1;
+    const int handle = create_unique(path, slot->temporary, sizeof slot->temporary);
+    if (handle < 0) return -1;
     std::memcpy(slot->target, path, length + 1);
-    slot->handle = lo(r.ax);
+    slot->handle = handle;
     slot->closed = false;
     slot->moved = false;
     return slot->handle;
@@ -247,11 +242,8 @@ int file_commit_replacement(int handle) {
         return -1;
     }
     if (!slot->closed) {
-        regs c;
-        c.ax = 0x3E00;
-        c.bx = static_cast<std::uint32_t>(handle);
         slot->closed = true;  // DOS frees the handle even when it reports a failure
-        if (dos_fails(c)) return -1;
+        if (!close_handle(handle, true)) return -1;
     }
     regs a;
     a.ax = 0x4300;
@@ -288,12 +280,7 @@ int file_abandon_replacement(int handle) {
         set_error(6);
         return -1;
     }
-    if (!slot->closed) {
-        regs c;
-        c.ax = 0x3E00;
-        c.bx = static_cast<std::uint32_t>(handle);
-        int21(c);
-    }
+    if (!slot->closed) close_handle(handle, false);
     remove_file(slot->temporary);
     const bool back = restore_original(*slot, 0);
     slot->handle = -1;

@@ -39,7 +39,7 @@ dta area;
 void use_area() {
     regs r;
     r.ax = 0x1A00;
-    r.dx = reinterpret_cast<std::uint32_t>(&area);
+    r.dx = address(&area);
     int21(r);
 }
 
@@ -82,11 +82,8 @@ int find_first(const char* pattern, find_record& record, std::uint8_t attrib) {
     regs r;
     r.ax = 0x4E00;
     r.cx = attrib;
-    r.dx = reinterpret_cast<std::uint32_t>(pattern);
-    if (int21(r)) {
-        set_error(lo(r.ax));
-        return -1;
-    }
+    r.dx = address(pattern);
+    if (dos_fails(r)) return -1;
     ++generation;
     s.id = generation * search_slots + static_cast<std::uint32_t>(chosen) + 1;
     s.last_use = ++use_counter;

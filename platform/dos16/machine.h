@@ -8,6 +8,8 @@
 
 namespace dos16 {
 
+struct regs;  // bios.h
+
 // ---- Start and end -------------------------------------------------------
 
 // Sets up the heap between the program's data and its stack.
@@ -67,6 +69,8 @@ int console_height();
 // Keeps a DOS error code for dos::error_code() (as its errno value).
 void set_error(int code);
 void set_errno(int code);
+// Calls int 21h; on failure keeps the error and gives true.
+bool dos_fails(regs& r);
 // Gives up every rewrite not committed (at the end of the program).
 void abandon_replacements();
 

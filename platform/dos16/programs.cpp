@@ -10,6 +10,7 @@
 // PSP), runs the other program in the memory it gave back, and ends with
 // that program's exit status as soon as it ends.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -18,8 +19,6 @@
 
 namespace dos16 {
 namespace {
-
-std::uint32_t address(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
 
 // The offset of a piece of code in the code segment.
 std::uint32_t code_address(void (*f)()) { return reinterpret_cast<std::uint32_t>(f); }
@@ -286,7 +285,7 @@ int replace_program(const char* path, const char* const argv[]) {
     console_hand_over();
     load_over(file, tail);
     // Not one of ours: in the test mode the run ends here.
-    char ending[8 + sizeof file] = "replaced ";
+    char ending[sizeof "replaced " + sizeof file] = "replaced ";
     std::strcat(ending, file);
     test_mode_finish(ending);
     // The tail and the file control blocks go into the PSP, which stays.
@@ -368,10 +367,7 @@ int current_directory(char* buffer, std::size_t size) {
     r.ax = 0x4700;
     r.dx = 0;
     r.si = address(dir);
-    if (int21(r)) {
-        set_error(lo(r.ax));
-        return -1;
-    }
+    if (dos_fails(r)) return -1;
     const std::size_t length = std::strlen(dir);
     if (length + 4 > size) return -1;
     buffer[0] = static_cast<char>('A' + (d.ax & 0xFF));
@@ -382,17 +378,8 @@ int current_directory(char* buffer, std::size_t size) {
 }
 
 void exit_program(int status) {
-    char ending[12] = "exit ";
-    std::size_t n = 5;
-    unsigned v = static_cast<unsigned>(status) & 0xFF;
-    char digits[4];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (k > 0) ending[n++] = digits[--k];
-    ending[n] = 0;
+    char ending[12];
+    std::snprintf(ending, sizeof ending, "exit %u", static_cast<unsigned>(status) & 0xFF);
     test_mode_finish(ending);
     abandon_replacements();
     console_hand_over();

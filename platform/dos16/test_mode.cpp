@@ -98,7 +98,7 @@ void test_mode_finish(const char* ending) {
     regs r;
     r.ax = 0x3C00;
     r.cx = 0;
-    r.dx = reinterpret_cast<std::uint32_t>(dump_path);
+    r.dx = address(dump_path);
     if (int21(r)) return;
     const int handle = lo(r.ax);
     write_all(handle, ending, std::strlen(ending));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/common/clock_rules.h"
 #include "platform/dos.h"
 
 namespace dos {
@@ -16,13 +17,6 @@ bool now(std::tm& local, long& nanoseconds) {
     if (::clock_gettime(CLOCK_REALTIME, &ts) != 0) return false;
     nanoseconds = ts.tv_nsec;
     return ::localtime_r(&ts.tv_sec, &local) != nullptr;
-}
-
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : days[month - 1];
 }
 
 void set_local(std::tm local, long nanoseconds) {
@@ -54,10 +48,8 @@ void get_time(time& t) {
     t.hundredths = static_cast<std::uint8_t>(nanoseconds / 10000000);
 }
 
-// DOS keeps dates from 1980 to 2099.
 void set_date(const date& d) {
-    if (d.year < 1980 || d.year > 2099 || d.month < 1 || d.month > 12) return;
-    if (d.day < 1 || d.day > days_in_month(d.year, d.month)) return;
+    if (!detail::clock_accepts(d)) return;
     std::tm local{};
     long nanoseconds = 0;
     if (!now(local, nanoseconds)) return;
@@ -68,7 +60,7 @@ void set_date(const date& d) {
 }
 
 void set_time(const time& t) {
-    if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.hundredths > 99) return;
+    if (!detail::clock_accepts(t)) return;
     std::tm local{};
     long nanoseconds = 0;
     if (!now(local, nanoseconds)) return;

@@ -247,8 +247,7 @@ void prepare_enter_bytes() {
 // cursor, as libvterm's, keeps the shell's cursor there for the return from
 // the program's own screen; a library's update that saves the cursor around
 // a scroll region would overwrite it.)
-bool start_screen() {
-    if (!open_terminal_entry(STDOUT_FILENO)) return false;
+void start_screen() {
     const std::string cup = capability("cup");
     t.keypad_by_us = !has_capability("smkx") && cup.rfind("\x1B[", 0) == 0;
     t.alternate_screen = has_capability("smcup");
@@ -256,7 +255,6 @@ bool start_screen() {
     t.late_wrap = tigetflag("xenl") > 0;
     t.margins_switch = has_capability("rmam") && has_capability("smam");
     t.can_clear = has_capability("clear");
-    return true;
 }
 
 // The program's own screen and the keypad mode. A screen handed over by
@@ -414,7 +412,7 @@ bool terminal_start(const char* name) {
     t.plain = isatty(STDOUT_FILENO) == 0;
     t.input_tty = isatty(STDIN_FILENO) != 0;
     if (!t.plain) {
-        const terminal_kind kind = terminal_type(STDOUT_FILENO);
+        const terminal_kind kind = open_terminal_entry(STDOUT_FILENO);
         if (kind == terminal_kind::unknown) {
             const char* term = std::getenv("TERM");
             message(("cannot use this terminal (TERM=" + std::string(term != nullptr ? term : "") + ")").c_str());
@@ -432,7 +430,10 @@ bool terminal_start(const char* name) {
     }
     int width = 0;
     int height = 0;
-    if (!choose_window(term_width, term_height, width, height)) return false;
+    if (!choose_window(term_width, term_height, width, height)) {
+        if (!t.plain) close_terminal_entry();
+        return false;
+    }
 
     // Everything below changes the terminal: first what undoes it.
     t.restore = terminal_restore{};
@@ -461,11 +462,7 @@ bool terminal_start(const char* name) {
     if (!t.plain) {
         t.columns = term_width;
         t.lines = term_height;
-        if (!start_screen()) {
-            const char* term = std::getenv("TERM");
-            message(("cannot use this terminal (TERM=" + std::string(term != nullptr ? term : "") + ")").c_str());
-            return false;
-        }
+        start_screen();
         prepare_reset_bytes();
         prepare_enter_bytes();
         t.err_on_screen = isatty(STDERR_FILENO) != 0;

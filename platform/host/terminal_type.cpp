@@ -8,18 +8,13 @@
 
 namespace dos::host {
 
-terminal_kind terminal_type(int fd) {
+terminal_kind open_terminal_entry(int fd) {
     int error = 0;
     if (setupterm(nullptr, fd, &error) != OK) return terminal_kind::unknown;
     const char* cup = tigetstr("cup");
-    const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
-    del_curterm(cur_term);
-    return addressable ? terminal_kind::screen : terminal_kind::no_cursor_addressing;
-}
-
-bool open_terminal_entry(int fd) {
-    int error = 0;
-    return setupterm(nullptr, fd, &error) == OK;
+    if (cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0') return terminal_kind::screen;
+    close_terminal_entry();
+    return terminal_kind::no_cursor_addressing;
 }
 
 void close_terminal_entry() {

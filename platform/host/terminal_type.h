@@ -9,12 +9,9 @@ namespace dos::host {
 // hardcopy terminal, which gets the plain stream), or a screen that the
 // console can draw on.
 enum class terminal_kind { unknown, no_cursor_addressing, screen };
-// Asked for the terminal on `fd`.
-terminal_kind terminal_type(int fd);
-
-// Loads the entry of the terminal on `fd` for tigetstr() and its kin, kept
-// until close_terminal_entry(); false when there is none.
-bool open_terminal_entry(int fd);
+// Asked for the terminal on `fd`. For a screen the entry stays loaded for
+// tigetstr() and its kin until close_terminal_entry().
+terminal_kind open_terminal_entry(int fd);
 void close_terminal_entry();
 
 }  // namespace dos::host

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/clock_rules.h"
 #include "platform/common/drives.h"
 #include "platform/common/files.h"
 #include "platform/common/last_error.h"
@@ -109,17 +110,13 @@ void exit_program(int status) {
 
 void get_date(date& d) { d = machine().result.date; }
 void get_time(time& t) { t = machine().result.time; }
-// Refused as DOS refuses them, silently: a date outside 1980 to 2099 or
-// one that does not exist, a time past 23:59:59.99.
+// Refused as DOS refuses them, silently (clock_rules.h).
 void set_date(const date& d) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.year < 1980 || d.year > 2099 || d.month < 1 || d.month > 12 || d.day < 1) return;
-    const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
-    if (d.day > days[d.month - 1] + (d.month == 2 && leap ? 1 : 0)) return;
+    if (!detail::clock_accepts(d)) return;
     machine().result.date = d;
 }
 void set_time(const time& t) {
-    if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.hundredths > 99) return;
+    if (!detail::clock_accepts(t)) return;
     auto& m = machine();
     m.result.time = t;
     m.clock_leftover = 0;  // the new time starts on a whole hundredth

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/sim/sim.h"
@@ -133,6 +135,58 @@ TEST(sim_machine, endless_delays_after_the_last_key_end_the_run) {
             return 9;
         }};
     for (const sim::entry_point loop : loops) EXPECT_EQ(sim::run(m, loop).how, sim::ending::out_of_keys);
+}
+
+// A date or time that DOS refuses leaves the clock as it was.
+struct date_case {
+    dos::date value;
+    bool taken;
+};
+constexpr date_case date_cases[] = {
+    {{.year = 1980, .day = 1, .month = 1}, true},    {{.year = 1979, .day = 31, .month = 12}, false},
+    {{.year = 2099, .day = 31, .month = 12}, true},  {{.year = 2100, .day = 1, .month = 1}, false},
+    {{.year = 2024, .day = 29, .month = 2}, true},   {{.year = 2023, .day = 29, .month = 2}, false},
+    {{.year = 2000, .day = 29, .month = 2}, true},   {{.year = 2026, .day = 31, .month = 4}, false},
+    {{.year = 2026, .day = 0, .month = 5}, false},   {{.year = 2026, .day = 1, .month = 13}, false},
+    {{.year = 2026, .day = 1, .month = 0}, false},
+};
+struct time_case {
+    dos::time value;
+    bool taken;
+};
+constexpr time_case time_cases[] = {
+    {{.minute = 59, .hour = 23, .hundredths = 99, .second = 59}, true},
+    {{.minute = 0, .hour = 24, .hundredths = 0, .second = 0}, false},
+    {{.minute = 60, .hour = 0, .hundredths = 0, .second = 0}, false},
+    {{.minute = 0, .hour = 0, .hundredths = 0, .second = 60}, false},
+    {{.minute = 0, .hour = 0, .hundredths = 100, .second = 0}, false},
+};
+// Each run sets one case (argv[1] its index) over a known date and time.
+TEST(sim_machine, the_clock_refuses_what_dos_refuses) {
+    for (std::size_t i = 0; i < std::size(date_cases); ++i) {
+        const dos::date& d = date_cases[i].value;
+        SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day));
+        const auto run = sim::run(sim::machine{}, [](int, char** argv) {
+            dos::set_date({.year = 2026, .day = 15, .month = 6});
+            dos::set_date(date_cases[std::atoi(argv[1])].value);
+            return 0;
+        }, {std::to_string(i)});
+        const bool taken = run.date.year == d.year && run.date.month == d.month && run.date.day == d.day;
+        EXPECT_EQ(taken, date_cases[i].taken);
+    }
+    for (std::size_t i = 0; i < std::size(time_cases); ++i) {
+        const dos::time& t = time_cases[i].value;
+        SCOPED_TRACE(std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + "." +
+                     std::to_string(t.hundredths));
+        const auto run = sim::run(sim::machine{}, [](int, char** argv) {
+            dos::set_time({.minute = 30, .hour = 12, .hundredths = 0, .second = 0});
+            dos::set_time(time_cases[std::atoi(argv[1])].value);
+            return 0;
+        }, {std::to_string(i)});
+        const bool taken = run.time.hour == t.hour && run.time.minute == t.minute && run.time.second == t.second &&
+                           run.time.hundredths == t.hundredths;
+        EXPECT_EQ(taken, time_cases[i].taken);
+    }
 }
 
 TEST(sim_machine, each_run_starts_afresh) {
