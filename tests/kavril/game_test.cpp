@@ -7,6 +7,7 @@
 
 #include "console/keys.h"
 #include "kavril/kavril.h"
+#include "kavril_drive.h"
 #include "platform/sim/sim.h"
 #include "prepared_text_file.h"
 
@@ -69,15 +70,10 @@ struct script {
     }
 };
 
-struct game_scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit game_scenario(int width = 21, int height = 8) {
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
+struct game_scenario : test_support::kavril_drive {
+    explicit game_scenario(int width = 21, int height = 8)
+        : kavril_drive(prepared_text_file(game_texts()), width, height) {
         m.random_values = {straight};
-        drive.write("KAVRIL/K_TEXT.DAT", prepared_text_file(game_texts()));
     }
     sim::outcome run(const script& s) {
         m.keys = s.keys;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kavril/kavril.h"
+#include "kavril_drive.h"
 #include "platform/sim/sim.h"
 #include "prepared_text_file.h"
 
@@ -19,15 +20,12 @@ inline std::string menu_of_12() {
     return text;
 }
 
-struct scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit scenario(std::vector<std::pair<int, std::string>> texts, int width = 21, int height = 8) {
+struct scenario : test_support::kavril_drive {
+    explicit scenario(std::vector<std::pair<int, std::string>> texts, int width = 21, int height = 8)
+        : kavril_drive(with_menu(std::move(texts)), width, height) {}
+    static std::string with_menu(std::vector<std::pair<int, std::string>> texts) {
         texts.emplace_back(4, menu_of_12());
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
-        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(251, texts)));
+        return test_support::prepared_text_file(test_support::texts_with(251, texts));
     }
     sim::outcome run(std::vector<dos::key_code> keys) {
         m.keys = std::move(keys);
