@@ -1,6 +1,6 @@
 // The start of every kavril scenario: a simulated machine of the given
 // screen whose drive C, a temporary folder, holds the given text file as
-// kavril's K_TEXT.DAT.
+// kavril's K_TEXT.DAT; and the main menu those files are given.
 #pragma once
 
 #include <string>
@@ -8,6 +8,13 @@
 #include "platform/sim/sim.h"
 
 namespace test_support {
+
+// A main menu of the given number of items, "Item 1" on.
+inline std::string menu_of(int items) {
+    std::string text;
+    for (int i = 1; i <= items; ++i) text += "Item " + std::to_string(i) + "\xFF";
+    return text;
+}
 
 struct kavril_drive {
     sim::temp_dir drive;

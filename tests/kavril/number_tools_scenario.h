@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kavril/kavril.h"
-#include "kavril_drive.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace number_tools_test {

@@ -6,8 +6,8 @@
 #include "console/keys.h"
 #include "kavril/kavril.h"
 #include "kavril/tools.h"
-#include "kavril_drive.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
