@@ -23,13 +23,14 @@
 #include "kavril/prime_factors.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "textres/print_text.h"
 #include "textres/reader.h"
 
 namespace {
 
-constexpr dos::key_code key_F = 0x2146;
-constexpr dos::key_code key_D = 0x2044;
+constexpr dos::key_code key_F = dos::pc::key_for_char('F');
+constexpr dos::key_code key_D = dos::pc::key_for_char('D');
 constexpr int list_rows = 7;
 
 enum class after { again, leave };

@@ -11,6 +11,7 @@
 #include "kavril/menu.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "textres/print_text.h"
 #include "textres/reader.h"
 
@@ -23,13 +24,13 @@
 
 namespace {
 
-constexpr dos::key_code key_1 = 0x0231;
-constexpr dos::key_code key_8 = 0x0938;
-constexpr dos::key_code key_S = 0x1F53;
-constexpr dos::key_code key_L = 0x264C;
-constexpr dos::key_code key_D = 0x2044;
-constexpr dos::key_code key_Y = 0x1559;
-constexpr dos::key_code key_N = 0x314E;
+constexpr dos::key_code key_1 = dos::pc::key_for_char('1');
+constexpr dos::key_code key_8 = dos::pc::key_for_char('8');
+constexpr dos::key_code key_S = dos::pc::key_for_char('S');
+constexpr dos::key_code key_L = dos::pc::key_for_char('L');
+constexpr dos::key_code key_D = dos::pc::key_for_char('D');
+constexpr dos::key_code key_Y = dos::pc::key_for_char('Y');
+constexpr dos::key_code key_N = dos::pc::key_for_char('N');
 
 constexpr int ring_size = 5;
 constexpr std::int16_t start_left_edge = 8;

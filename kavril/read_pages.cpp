@@ -7,6 +7,7 @@
 #include "kavril/menu.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "textres/print_text.h"
 #include "textres/reader.h"
 
@@ -21,10 +22,10 @@ struct page_range {
 };
 
 constexpr page_range ranges[] = {
-    {0x0231, 203, 216},  // 1
-    {0x0332, 217, 231},  // 2
-    {0x0433, 232, 245},  // 3
-    {0x0534, 246, 250},  // 4
+    {dos::pc::key_for_char('1'), 203, 216},
+    {dos::pc::key_for_char('2'), 217, 231},
+    {dos::pc::key_for_char('3'), 232, 245},
+    {dos::pc::key_for_char('4'), 246, 250},
 };
 
 const page_range* range_of(dos::key_code key) {

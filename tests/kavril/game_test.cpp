@@ -8,11 +8,13 @@
 #include "console/keys.h"
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
 
 using namespace keys;
+using test_support::menu_of;
 using test_support::prepared_text_file;
 using test_support::texts_with;
 
@@ -24,12 +26,6 @@ constexpr int straight_too = 21845;  // the largest giving r = 1
 constexpr int drift_right = 21846;  // the smallest giving r = 2
 
 constexpr unsigned start_step_ms = 245;  // 24,500 loop counts on the calculator, 245 ms on a PC
-
-std::string menu_of(int items) {
-    std::string text;
-    for (int i = 1; i <= items; ++i) text += "Item " + std::to_string(i) + "\xFF";
-    return text;
-}
 
 std::vector<std::string> game_texts() {
     return texts_with(251, {{4, menu_of(12)},
@@ -69,15 +65,10 @@ struct script {
     }
 };
 
-struct game_scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit game_scenario(int width = 21, int height = 8) {
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
+struct game_scenario : test_support::kavril_drive {
+    explicit game_scenario(int width = 21, int height = 8)
+        : kavril_drive(prepared_text_file(game_texts()), width, height) {
         m.random_values = {straight};
-        drive.write("KAVRIL/K_TEXT.DAT", prepared_text_file(game_texts()));
     }
     sim::outcome run(const script& s) {
         m.keys = s.keys;

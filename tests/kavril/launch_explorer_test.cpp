@@ -6,19 +6,15 @@
 #include "console/keys.h"
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
 
 using sim::keys;
+using test_support::menu_of;
 using test_support::prepared_text_file;
 using test_support::texts_with;
-
-std::string menu_of(int items) {
-    std::string text;
-    for (int i = 1; i <= items; ++i) text += "Item " + std::to_string(i) + "\xFF";
-    return text;
-}
 
 struct launcher : sim::machine {
     sim::temp_dir drive;

@@ -10,6 +10,7 @@
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
@@ -55,15 +56,9 @@ struct planted {
 };
 std::vector<planted> to_plant;  // read by the scenario's child
 
-struct scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit scenario(int width = 21, int height = 8) {
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
-        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(memory_texts()));
-    }
+struct scenario : test_support::kavril_drive {
+    explicit scenario(int width = 21, int height = 8)
+        : kavril_drive(test_support::prepared_text_file(memory_texts()), width, height) {}
     sim::outcome run(std::vector<dos::key_code> k, std::vector<planted> plant = {}) {
         m.keys = std::move(k);
         to_plant = std::move(plant);

@@ -7,6 +7,7 @@
 
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace number_tools_test {
@@ -62,15 +63,9 @@ inline std::vector<std::pair<int, std::string>> number_texts() {
     };
 }
 
-struct scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit scenario(int width = 21, int height = 8) {
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
-        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(251, number_texts())));
-    }
+struct scenario : test_support::kavril_drive {
+    explicit scenario(int width = 21, int height = 8)
+        : kavril_drive(test_support::prepared_text_file(test_support::texts_with(251, number_texts())), width, height) {}
     // Each key is pressed a minute after the one before it (the work of a
     // tool takes far fewer polls of the keyboard), except the keys whose
     // places are listed in `at_once`, which are waiting at once.

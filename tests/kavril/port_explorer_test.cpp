@@ -7,6 +7,7 @@
 #include "kavril/kavril.h"
 #include "kavril/tools.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
@@ -16,18 +17,14 @@ using sim::keys;
 
 constexpr int left_the_tool = 7;
 
-struct scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    scenario() {
-        m.drive_c = drive.path;
-        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(
-                                             251, {{41, "%04X:%02X    %04X:%02X\n"},
-                                                   {42, "F2:go to F3:write"},
-                                                   {43, "Port (hex): "},
-                                                   {44, "Value (hex): "},
-                                                   {45, "%02X written to %04X"}})));
-    }
+struct scenario : test_support::kavril_drive {
+    scenario()
+        : kavril_drive(test_support::prepared_text_file(test_support::texts_with(
+              251, {{41, "%04X:%02X    %04X:%02X\n"},
+                    {42, "F2:go to F3:write"},
+                    {43, "Port (hex): "},
+                    {44, "Value (hex): "},
+                    {45, "%02X written to %04X"}}))) {}
     sim::outcome run(std::vector<dos::key_code> k) {
         m.keys = std::move(k);
         return sim::run(m, [](int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace {
@@ -25,13 +26,8 @@ std::vector<std::string> page_texts() {
     return texts;
 }
 
-struct pages_scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    pages_scenario() {
-        m.drive_c = drive.path;
-        drive.write("KAVRIL/K_TEXT.DAT", prepared_text_file(page_texts()));
-    }
+struct pages_scenario : test_support::kavril_drive {
+    pages_scenario() : kavril_drive(prepared_text_file(page_texts())) {}
     sim::outcome run(std::initializer_list<sim::key_item> k, int downs = 0, int ups = 0) {
         m.keys = sim::keys({"C"});
         const std::vector<dos::key_code> more = sim::keys(k);

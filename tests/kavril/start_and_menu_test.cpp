@@ -8,6 +8,7 @@
 #include "kavril/kavril.h"
 #include "kavril/menu.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 #include "textres/reader.h"
 
@@ -15,17 +16,12 @@ namespace {
 
 using namespace keys;
 using sim::keys;
+using test_support::menu_of;
 using test_support::prepared_text_file;
 using test_support::texts_with;
 
 const std::string up_mark = "\xF6\x9E";
 const std::string down_mark = "\xF6\x9F";
-
-std::string menu_of(int items) {
-    std::string text;
-    for (int i = 1; i <= items; ++i) text += "Item " + std::to_string(i) + "\xFF";
-    return text;
-}
 
 std::string row_with_mark(const std::string& item, const std::string& mark) {
     return item + std::string(19 - item.size(), ' ') + mark;

@@ -9,25 +9,17 @@
 
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "kavril_drive.h"
 #include "prepared_text_file.h"
 
 namespace tool_test {
 
-inline std::string menu_of_12() {
-    std::string text;
-    for (int i = 1; i <= 12; ++i) text += "Item " + std::to_string(i) + "\xFF";
-    return text;
-}
-
-struct scenario {
-    sim::temp_dir drive;
-    sim::machine m;
-    explicit scenario(std::vector<std::pair<int, std::string>> texts, int width = 21, int height = 8) {
-        texts.emplace_back(4, menu_of_12());
-        m.drive_c = drive.path;
-        m.width = width;
-        m.height = height;
-        drive.write("KAVRIL/K_TEXT.DAT", test_support::prepared_text_file(test_support::texts_with(251, texts)));
+struct scenario : test_support::kavril_drive {
+    explicit scenario(std::vector<std::pair<int, std::string>> texts, int width = 21, int height = 8)
+        : kavril_drive(with_menu(std::move(texts)), width, height) {}
+    static std::string with_menu(std::vector<std::pair<int, std::string>> texts) {
+        texts.emplace_back(4, test_support::menu_of(12));
+        return test_support::prepared_text_file(test_support::texts_with(251, texts));
     }
     sim::outcome run(std::vector<dos::key_code> keys) {
         m.keys = std::move(keys);

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/terminal_checks.h"
+#include "kavril_session.h"
 
 namespace {
 
@@ -13,11 +12,7 @@ using e2e::pty_options;
 using e2e::pty_terminal;
 using e2e::expect_terminal_as_found;
 
-pty_options sized(int columns, int rows) {
-    pty_options o = e2e::sized(columns, rows);
-    o.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the program keeps its blocks for the whole run
-    return o;
-}
+using kavril_e2e::terminal;
 
 // Column 20 of a row: where the menu window puts its scroll marks.
 std::string mark(const pty_terminal& t, int row) {
@@ -32,7 +27,7 @@ std::string mark(const pty_terminal& t, int row) {
 }
 
 TEST(kavril_installed, shows_splash_and_menu_scrolls_and_leaves_with_esc) {
-    pty_terminal t(INSTALLED_KAVRIL, sized(21, 8));
+    pty_terminal t(INSTALLED_KAVRIL, terminal(21, 8));
     ASSERT_TRUE(t.wait_for_text("KAVRIL")) << t.screen_text();
     EXPECT_FALSE(t.cursor_visible());
 
@@ -56,21 +51,19 @@ TEST(kavril_installed, shows_splash_and_menu_scrolls_and_leaves_with_esc) {
 }
 
 TEST(kavril_installed, pc_screen_uses_letter_marks_and_nosplash_goes_straight_to_the_menu) {
-    pty_options o = sized(80, 25);
-    o.args = {"0", "nosplash"};
-    pty_terminal t(INSTALLED_KAVRIL, o);
+    pty_terminal t(INSTALLED_KAVRIL, kavril_e2e::at_menu(80, 25));
     ASSERT_TRUE(t.wait_for([&] { return mark(t, 8) == "B"; })) << t.screen_text();
     EXPECT_NE(t.row(1).find("Key codes"), std::string::npos);
     t.key(VTERM_KEY_DOWN);
     ASSERT_TRUE(t.wait_for([&] { return mark(t, 1) == "H"; })) << t.screen_text();
-    t.unichar('q', VTERM_MOD_ALT);  // the calculator's cancel key
+    kavril_e2e::cancel(t);
     ASSERT_TRUE(t.wait_exit());
     EXPECT_EQ(t.exit_status(), 0);
     expect_terminal_as_found(t);
 }
 
 TEST(kavril_installed, missing_text_file_prompt_and_cancel_give_status_one) {
-    pty_options o = sized(21, 8);
+    pty_options o = terminal(21, 8);
     o.args = {"NOSUCH.DAT"};
     pty_terminal t(INSTALLED_KAVRIL, o);
     ASSERT_TRUE(t.wait_for_text("NOSUCH.DAT missing")) << t.screen_text();

@@ -5,26 +5,18 @@
 #include <string>
 #include <utility>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/terminal_checks.h"
+#include "kavril_session.h"
 
 namespace {
 
-using e2e::pty_options;
 using e2e::pty_terminal;
-
-pty_options screen(int columns, int rows) {
-    pty_options o = e2e::sized(columns, rows);
-    o.args = {"0", "nosplash"};
-    o.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the program keeps its blocks for the whole run
-    return o;
-}
+using kavril_e2e::at_menu;
 
 bool has(const std::string& row, char c) { return row.find(c) != std::string::npos; }
 
 TEST(kavril_pastimes, the_game_runs_until_esc_brings_back_the_menu_on_both_layouts) {
     for (const auto& [columns, rows] : {std::pair{21, 8}, std::pair{80, 25}}) {
-        pty_terminal t(INSTALLED_KAVRIL, screen(columns, rows));
+        pty_terminal t(INSTALLED_KAVRIL, at_menu(columns, rows));
         ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
         t.type("A");
         ASSERT_TRUE(t.wait_for_text("Play")) << t.screen_text();
@@ -37,15 +29,12 @@ TEST(kavril_pastimes, the_game_runs_until_esc_brings_back_the_menu_on_both_layou
         ASSERT_TRUE(t.wait_for([&] { return has(t.row(marker + 1), '|'); })) << t.screen_text();
         t.key(VTERM_KEY_ESCAPE);
         ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
-        t.key(VTERM_KEY_ESCAPE);
-        ASSERT_TRUE(t.wait_exit());
-        EXPECT_EQ(t.exit_status(), 0);
-        e2e::expect_terminal_as_found(t);
+        kavril_e2e::quit_from_menu(t);
     }
 }
 
 TEST(kavril_pastimes, pages_turn_with_down_and_esc_goes_back_twice) {
-    pty_terminal t(INSTALLED_KAVRIL, screen(21, 8));
+    pty_terminal t(INSTALLED_KAVRIL, at_menu());
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
     t.type("C");
     ASSERT_TRUE(t.wait_for_text("Using the toolkit")) << t.screen_text();

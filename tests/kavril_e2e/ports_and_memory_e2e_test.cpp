@@ -4,25 +4,20 @@
 
 #include <string>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/terminal_checks.h"
+#include "kavril_session.h"
 
 namespace {
 
 using e2e::pty_options;
 using e2e::pty_terminal;
+using kavril_e2e::cancel;
+using kavril_e2e::function_key;
 
 pty_options calculator_layout() {
-    pty_options o = e2e::sized(21, 8);
-    o.args = {"0", "nosplash"};
-    o.env = {"ASAN_OPTIONS=detect_leaks=0", "KAVRIL_EMULATE_HARDWARE=1"};
+    pty_options o = kavril_e2e::at_menu();
+    o.env.push_back("KAVRIL_EMULATE_HARDWARE=1");
     return o;
 }
-
-void function_key(pty_terminal& t, int n) { e2e::send(t, e2e::vterm_function(n)); }
-// The calculator's cancel key: a whole sequence, so that a key sent right
-// after it is never read as part of an Esc sequence.
-void cancel(pty_terminal& t) { t.unichar('q', VTERM_MOD_ALT); }
 
 TEST(kavril_ports_and_memory, memory_dump_of_b800_shows_the_screens_own_text) {
     pty_terminal t(INSTALLED_KAVRIL, calculator_layout());
@@ -60,10 +55,7 @@ TEST(kavril_ports_and_memory, memory_dump_of_b800_shows_the_screens_own_text) {
     ASSERT_TRUE(t.wait_for_text("MEMORY")) << t.screen_text();
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
-    t.key(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
-    e2e::expect_terminal_as_found(t);
+    kavril_e2e::quit_from_menu(t);
 }
 
 TEST(kavril_ports_and_memory, port_explorer_shows_the_clock_ticking_in_the_cmos_ports) {
@@ -88,10 +80,7 @@ TEST(kavril_ports_and_memory, port_explorer_shows_the_clock_ticking_in_the_cmos_
     EXPECT_TRUE(ticked) << first;
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
-    t.key(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
-    e2e::expect_terminal_as_found(t);
+    kavril_e2e::quit_from_menu(t);
 }
 
 // Each Down redraws the fourteen ports a row further: the screen shifts by
@@ -106,10 +95,7 @@ TEST(kavril_ports_and_memory, many_quick_redraws_still_give_the_terminal_back_as
     ASSERT_TRUE(t.wait_for_row(1, "00C8:FF    00CF:FF", 20000)) << t.screen_text();
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
-    t.key(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
-    e2e::expect_terminal_as_found(t);
+    kavril_e2e::quit_from_menu(t);
     EXPECT_EQ(t.raw_terminal_output().find("\x1b" "7"), std::string::npos) << "the cursor was saved in the terminal";
 }
 

@@ -2,15 +2,12 @@
 // for a key, and the second writes over the first one's key line.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_terminal.h"
+#include "kavril_session.h"
 
 namespace {
 
 TEST(kavril_installed, screen_information_says_a_key_is_awaited_on_both_screens) {
-    e2e::pty_options o = e2e::sized(21, 8);
-    o.args = {"0", "nosplash"};
-    o.env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    e2e::pty_terminal t(INSTALLED_KAVRIL, o);
+    e2e::pty_terminal t(INSTALLED_KAVRIL, kavril_e2e::at_menu());
     ASSERT_TRUE(t.wait_for_text("Key codes")) << t.screen_text();
 
     t.type("9");

@@ -5,30 +5,20 @@
 
 #include <string>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/terminal_checks.h"
+#include "kavril_session.h"
 
 namespace {
 
 using e2e::pty_options;
 using e2e::pty_terminal;
+using kavril_e2e::function_key;
+using kavril_e2e::in_menu;
+using kavril_e2e::leave_kavril;
 
 pty_options calculator_screen(int columns = 21, int rows = 8) {
-    pty_options o = e2e::sized(columns, rows);
-    o.args = {"0", "nosplash"};
-    o.env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the program keeps its blocks for the whole run
+    pty_options o = kavril_e2e::at_menu(columns, rows);
     o.directory = "/";
     return o;
-}
-
-bool in_menu(const pty_terminal& t) { return t.row(1).find("Key codes") != std::string::npos; }
-
-void leave_kavril(pty_terminal& t) {
-    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
-    t.key(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.exit_status(), 0);
-    e2e::expect_terminal_as_found(t);
 }
 
 // The last row with anything on it: where the newest output is.
@@ -110,7 +100,7 @@ TEST(kavril_system_tools, character_table_draws_code_page_437_and_the_calculator
     EXPECT_TRUE(t.wait_for([&] { return t.row(1) == "  0 ' ' '÷ ' '≈ '" && t.row(2) == "  1 '☺' '÷☺' '≈☺'"; }))
         << t.screen_text();
 
-    e2e::send(t, e2e::vterm_function(2));
+    function_key(t, 2);
     t.type("65");
     t.key(VTERM_KEY_ENTER);
     // A two-byte character each.
@@ -118,7 +108,7 @@ TEST(kavril_system_tools, character_table_draws_code_page_437_and_the_calculator
         << t.screen_text();
 
     // The bell code rings the terminal's bell; nothing else of it shows.
-    e2e::send(t, e2e::vterm_function(2));
+    function_key(t, 2);
     t.type("1");
     t.key(VTERM_KEY_ENTER);
     ASSERT_TRUE(t.wait_for_row(7, "  7 '' '÷' '≈'")) << t.screen_text();
@@ -132,7 +122,7 @@ TEST(kavril_system_tools, character_table_on_the_pc_screen_shows_both_bytes) {
     pty_terminal t(INSTALLED_KAVRIL, calculator_screen(80, 25));
     ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
     t.type("2");
-    e2e::send(t, e2e::vterm_function(2));
+    function_key(t, 2);
     t.type("128");
     EXPECT_TRUE(t.wait_for([&] { return t.row(1) == "128 'Ç' '÷Ç' '≈Ç'" && t.row(8) == "Arrows:move F2:code"; }))
         << t.screen_text();
@@ -159,7 +149,7 @@ TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {
     const termios in_kavril = t.modes();
     t.type("5");
     ASSERT_TRUE(t.wait_for_row(1, "C:\\>")) << t.screen_text();
-    e2e::send(t, e2e::vterm_function(9));  // digits type digits, not letters
+    function_key(t, 9);  // digits type digits, not letters
 
     t.type("echo hi");
     t.key(VTERM_KEY_ENTER);
