@@ -124,6 +124,10 @@ void compare(const char* name, const std::vector<u64>& numbers, double factor_st
 
 int main(int argc, char** argv) {
     const int copies = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (copies < 1) {
+        std::fprintf(stderr, "usage: %s [COPIES]  (how many times each named number is factored; 1000)\n", argv[0]);
+        return 2;
+    }
     std::string empty_output;
     const double factor_start = system_factor("", 9, empty_output);
     std::printf("Per number, best of 5 runs; factor's process start (%.2f ms) taken off.\n\n",

@@ -6,9 +6,6 @@
 // The literal loop takes minutes for the whole range, so by default it runs
 // a part of it and the figure for the whole is extrapolated; --full runs
 // it all. Prints figures only; it never passes or fails on time.
-#include <fcntl.h>
-#include <pty.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/pty_console.h"
+#include "bench/timing.h"
 #include "kavril/memory_scan.h"
 #include "platform/dos.h"
 #include "platform/host/terminal_control.h"
@@ -26,11 +25,8 @@ namespace {
 constexpr std::uint64_t last_paragraph = 2258532704;
 constexpr std::uint32_t wrap = 65536;
 
-double now_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::drain;
+using bench::now_seconds;
 
 struct record {
     std::vector<std::uint64_t> matches;
@@ -87,12 +83,6 @@ void plant(std::uint32_t linear, const char* bytes) {
     }
 }
 
-void drain(int master) {
-    char buffer[4096];
-    while (::read(master, buffer, sizeof buffer) > 0) {
-    }
-}
-
 int report = -1;  // the real standard output; the console has a pseudo-terminal
 
 }  // namespace
@@ -103,24 +93,8 @@ int main(int argc, char** argv) {
     // The console on a pseudo-terminal, as a user runs the tool: key checks
     // take the terminal's cheap path, video memory is its screen.
     report = dup(STDOUT_FILENO);
-    int master = -1, slave = -1;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return 1;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    close(slave);
-    setenv("TERM", "xterm-256color", 0);
-    unsetenv("KAVRIL_SCREEN");
-    if (!dos::host::terminal_start("memory_scan_bench")) {
-        dprintf(report, "the console could not start on the pseudo-terminal\n");
-        return 1;
-    }
-    dos::console_flush();
-    drain(master);
+    const int master = bench::console_on_pty("memory_scan_bench", report);
+    if (master < 0) return 1;
     // Memory that keeps the literal loop busy: partial matches everywhere.
     for (std::uint32_t at = 0x10000; at < 0x90000; at += 7) plant(at, "kav");
     const char* absent = "kavril";
