@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "kavril/divisors.h"
-#include "kavril/prime_factors.h"
+#include "kavril/numbers/divisors.h"
+#include "kavril/numbers/prime_factors.h"
 #include "tests/kavril/literal_trial_division.h"
 
 namespace {

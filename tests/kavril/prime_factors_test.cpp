@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kavril/divisors.h"
-#include "kavril/montgomery.h"
-#include "kavril/prime_factors.h"
+#include "kavril/numbers/divisors.h"
+#include "kavril/numbers/montgomery.h"
+#include "kavril/numbers/prime_factors.h"
 #include "literal_trial_division.h"
 #include "platform/sim/sim.h"
 

@@ -1,4 +1,4 @@
-#include "kavril/divisors.h"
+#include "kavril/numbers/divisors.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "kavril/prime_factors.h"
+#include "kavril/numbers/prime_factors.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "kavril/montgomery.h"
+#include "kavril/numbers/montgomery.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kavril/prime_factors.h"
+#include "kavril/numbers/prime_factors.h"
 
 // The product of (exponent + 1): at most 161,280 for a number below 2^64.
 std::int32_t divisor_count(const prime_factorization& f);
