@@ -4,9 +4,14 @@
 // Both are whole program runs: explorer reads one Esc from a pipe after its
 // list is shown; find's output goes to a pipe that is counted.
 //
-// Prints figures only; it never passes or fails on time.
+// Prints figures; it never passes or fails on time, but fails when explorer
+// does not list the first file by its 8.3 alias or does not end as told, or
+// when find does not find every file made.
 //
-//   explorer_scan_bench [files [runs]]   (default 100000 files, 5 runs)
+//   explorer_scan_bench [files [runs]] [--quick] [--corrupt]
+//     default 100000 files, 5 runs; --quick: 2000 files, 1 run, for the
+//     result checks; --corrupt miscounts find's answer by one, so that the
+//     check must fail
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,8 +94,22 @@ bool make_files(const std::string& dir, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    int files = 100000;
+    int runs = 5;
+    bool corrupt = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            files = 2000;
+            runs = 1;
+        } else if (std::strcmp(argv[i], "--corrupt") == 0) {
+            corrupt = true;
+        } else {
+            numbers.push_back(std::atoi(argv[i]));
+        }
+    }
+    if (numbers.size() > 0) files = numbers[0];
+    if (numbers.size() > 1) runs = std::max(1, numbers[1]);
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/explorer-scan-XXXXXX";
     if (mkdtemp(base.data()) == nullptr) {
@@ -125,9 +145,17 @@ int main(int argc, char** argv) {
         }
         const double o = median(ours);
         const double t = median(theirs);
-        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB%s\n", n, o, t, o / t, rss,
-                    listed && found_lines == static_cast<std::size_t>(n) ? "" : "  (unexpected output)");
-        if (!listed) failures = 1;
+        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB\n", n, o, t, o / t, rss);
+        if (corrupt) ++found_lines;
+        const std::size_t expected = static_cast<std::size_t>(n);
+        if (!listed) {
+            std::printf("WRONG: explorer did not list D:\\APROGR~1.EXE first or did not end with status 1\n");
+            failures = 1;
+        }
+        if (found_lines != expected) {
+            std::printf("WRONG: find listed %zu files, %zu expected\n", found_lines, expected);
+            failures = 1;
+        }
         std::system(("rm -rf '" + dir + "'").c_str());
     }
     rmdir(base.c_str());
