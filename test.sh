@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: once optimised as the programs are
-# shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# a short run of the fuzz targets. One line per stage with its time; each
+# shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# DOS suite, the benchmarks' result checks in their quick modes, then a
+# short run of the fuzz targets. One line per stage with its time; each
 # stage's output goes to its log in build/logs, and only what failed is
-# shown, with the log's path.
+# shown, with the log's path. The summary names whatever did not run, and
+# why: a part that was skipped never passes silently.
 #   KAVRIL_JOBS=n          parallel jobs (default: every core)
 #   KAVRIL_FUZZ_SECONDS=n  time per fuzz target (default 15)
 set -euo pipefail
@@ -15,6 +17,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 began=$(date +%s%N)
 tests_passed=0
+tests_skipped=0
+not_run=()  # "what (why)" for each part that did not run
 
 seconds_since() {  # "12.3 s" since a date +%s%N
   local ms=$(( ($(date +%s%N) - $1) / 1000000 ))
@@ -41,12 +45,22 @@ stage() {
   local log="$logs/${name// /-}.log"
   local start; start=$(date +%s%N)
   if "$@" >"$log" 2>&1; then
-    local note="" passed
-    passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
-    if [ -n "$passed" ]; then
-      note="  $passed tests passed"
-      tests_passed=$((tests_passed + passed))
+    local note="" total skipped reason
+    total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
+    if [ -n "$total" ]; then
+      # CTest counts a test that skipped itself among the passed ones.
+      skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
+      note="  $((total - skipped)) tests passed"
+      [ "$skipped" -gt 0 ] && note+=", $skipped skipped"
+      tests_passed=$((tests_passed + total - skipped))
+      tests_skipped=$((tests_skipped + skipped))
     fi
+    # A stage that could not run a part of itself says so on a line of its own.
+    while IFS= read -r reason; do
+      not_run+=("$reason")
+      note+="  not run: $reason"
+    done < <(sed -n 's/^not run: //p' "$log")
+    while IFS= read -r reason; do note+="  ($reason)"; done < <(sed -n 's/^note: //p' "$log")
     printf '%-18s %8s%s\n' "$name" "$(seconds_since "$start")" "$note"
   else
     printf '%-18s %8s  FAILED\n' "$name" "$(seconds_since "$start")"
@@ -87,7 +101,8 @@ stage "release build" build build/test-release -DKAVRIL_TESTS=ON -DCMAKE_BUILD_T
 stage "release tests" run_tests build/test-release
 stage "sanitizer build" build build/test-sanitize -DKAVRIL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DKAVRIL_SANITIZE=ON
 stage "sanitizer tests" run_tests build/test-sanitize
-if [ -f scripts/dos-suite.sh ]; then stage "DOS suite" bash scripts/dos-suite.sh; fi
+stage "DOS suite" bash scripts/dos-suite.sh
+stage "benchmark checks" bash scripts/benchmark-checks.sh build/test-release/bin
 
 # The fuzz targets, where clang and its libFuzzer are here.
 fuzzer_lib="$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)"
@@ -95,6 +110,14 @@ if [ -f "$fuzzer_lib" ]; then
   stage "fuzz build" fuzz_build
   stage "fuzz run" fuzz_targets
 else
-  echo "fuzz targets       skipped: clang++ with libFuzzer is not installed"
+  echo "fuzz targets       not run: clang++ with libFuzzer is not installed"
+  not_run+=("fuzzing (clang with libFuzzer missing)")
 fi
-echo "All tests passed: $tests_passed tests, in $(seconds_since "$began")."
+
+summary="All tests passed: $tests_passed tests"
+if [ ${#not_run[@]} -gt 0 ] || [ "$tests_skipped" -gt 0 ]; then
+  missing=$(printf '%s, ' "${not_run[@]}")
+  [ "$tests_skipped" -gt 0 ] && missing+="$tests_skipped test$([ "$tests_skipped" -gt 1 ] && echo s) skipped, "
+  summary+="; not run: ${missing%, }"
+fi
+echo "$summary; in $(seconds_since "$began")."

@@ -15,8 +15,19 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 missing=()
 optional_missing=()
 if [ "${1:-}" = "--tests" ]; then
-  # DOSBox runs the DOS programs' suite; without it that suite is skipped.
-  installed dosbox || optional_missing+=(dosbox)
+  # What some parts of the test run need; without it those parts do not run
+  # and the test run's summary says so. CI must run everything, so there
+  # they are required.
+  #   dosbox                    the DOS programs' suite
+  #   clang, libclang-rt-14-dev the fuzz targets (libFuzzer)
+  #   pari-gp                   a second factorization the benchmark compares with
+  for p in dosbox clang libclang-rt-14-dev pari-gp; do
+    installed "$p" || optional_missing+=("$p")
+  done
+  if [ "${CI:-}" = "true" ]; then
+    missing+=("${optional_missing[@]}")
+    optional_missing=()
+  fi
 fi
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
@@ -35,5 +46,5 @@ if [ ${#optional_missing[@]} -gt 0 ]; then
   echo "Installing: ${optional_missing[*]}"
   { [ ${#missing[@]} -gt 0 ] || $sudo apt-get update -qq; } &&
     $sudo apt-get install -y -qq --no-install-recommends "${optional_missing[@]}" ||
-    echo "Could not install ${optional_missing[*]}: the DOS suite will be skipped"
+    echo "note: could not install ${optional_missing[*]}; the parts that need them will not run"
 fi

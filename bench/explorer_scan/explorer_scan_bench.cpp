@@ -4,9 +4,14 @@
 // Both are whole program runs: explorer reads one Esc from a pipe after its
 // list is shown; find's output goes to a pipe that is counted.
 //
-// Prints figures only; it never passes or fails on time.
+// Prints figures; it never passes or fails on time, but fails when explorer
+// does not list the first file by its 8.3 alias or does not end as told, or
+// when find does not find every file made.
 //
-//   explorer_scan_bench [files [runs]]   (default 100000 files, 5 runs)
+//   explorer_scan_bench [files [runs]] [--quick] [--corrupt]
+//     default 100000 files, 5 runs; --quick: 2000 files, 1 run, for the
+//     result checks; --corrupt miscounts find's answer by one, so that the
+//     check must fail
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,10 +35,14 @@ struct run_result {
     double ms = 0;
     long max_rss_kib = 0;
     int status = -1;
-    std::string output;
+    std::string output;  // the first 64 KiB of it
+    std::size_t lines = 0;  // line feeds in the whole output
 };
 
-// Runs argv with `input` on standard input, standard output captured.
+// Runs argv with `input` on standard input, standard output captured. The
+// output is counted, not held: a child's peak memory counts the pages it
+// shares with this process until it starts the program, so this process
+// must stay small for the child's figure to be the program's own.
 run_result run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& input) {
     run_result r;
     int in[2], out[2];
@@ -57,7 +67,11 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     (void)!write(in[1], input.data(), input.size());
     close(in[1]);
     char buffer[65536];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) r.output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        r.lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
+        if (r.output.size() < sizeof buffer)
+            r.output.append(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - r.output.size()));
+    }
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -88,8 +102,22 @@ bool make_files(const std::string& dir, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    int files = 100000;
+    int runs = 5;
+    bool corrupt = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            files = 2000;
+            runs = 1;
+        } else if (std::strcmp(argv[i], "--corrupt") == 0) {
+            corrupt = true;
+        } else {
+            numbers.push_back(std::atoi(argv[i]));
+        }
+    }
+    if (numbers.size() > 0) files = numbers[0];
+    if (numbers.size() > 1) runs = std::max(1, numbers[1]);
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/explorer-scan-XXXXXX";
     if (mkdtemp(base.data()) == nullptr) {
@@ -97,7 +125,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("explorer's scan of one directory, pattern *.exe, %d runs each (median)\n\n", runs);
-    std::printf("%9s  %12s  %12s  %7s  %14s\n", "files", "explorer ms", "find ms", "ratio", "explorer RSS");
+    std::printf("%9s  %12s  %12s  %7s  %14s  %10s  %12s\n", "files", "explorer ms", "find ms", "ratio", "explorer RSS",
+                "per file", "find RSS");
     std::vector<int> sizes;
     for (int n : {files / 4, files / 2, files})
         if (n > 0 && (sizes.empty() || sizes.back() != n)) sizes.push_back(n);
@@ -110,7 +139,7 @@ int main(int argc, char** argv) {
             break;
         }
         std::vector<double> ours, theirs;
-        long rss = 0;
+        long rss = 0, find_rss = 0;
         std::size_t found_lines = 0;
         bool listed = true;
         for (int r = 0; r < runs; ++r) {
@@ -120,14 +149,24 @@ int main(int argc, char** argv) {
             ours.push_back(e.ms);
             rss = std::max(rss, e.max_rss_kib);
             const run_result f = run({"find", dir, "-maxdepth", "1", "-iname", "*.exe"}, {}, "");
-            found_lines = static_cast<std::size_t>(std::count(f.output.begin(), f.output.end(), '\n'));
+            found_lines = f.lines;
             theirs.push_back(f.ms);
+            find_rss = std::max(find_rss, f.max_rss_kib);
         }
         const double o = median(ours);
         const double t = median(theirs);
-        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB%s\n", n, o, t, o / t, rss,
-                    listed && found_lines == static_cast<std::size_t>(n) ? "" : "  (unexpected output)");
-        if (!listed) failures = 1;
+        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB  %8.0f B  %8ld KiB\n", n, o, t, o / t, rss,
+                    static_cast<double>(rss) * 1024.0 / n, find_rss);
+        if (corrupt) ++found_lines;
+        const std::size_t expected = static_cast<std::size_t>(n);
+        if (!listed) {
+            std::printf("WRONG: explorer did not list D:\\APROGR~1.EXE first or did not end with status 1\n");
+            failures = 1;
+        }
+        if (found_lines != expected) {
+            std::printf("WRONG: find listed %zu files, %zu expected\n", found_lines, expected);
+            failures = 1;
+        }
         std::system(("rm -rf '" + dir + "'").c_str());
     }
     rmdir(base.c_str());

@@ -1,5 +1,7 @@
 #include "short_names.h"
 
+#include "sorted_names.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -147,98 +149,92 @@ private:
     }
 };
 
-struct no_value {};
-
-// Puts entries into the order `order` gives (order[k]: the entry for place
-// k), in place, following each cycle once.
-void apply_order(std::vector<entry>& entries, std::vector<std::size_t>& order) {
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (order[k] == k) continue;
-        entry held = std::move(entries[k]);
-        std::size_t j = k;
-        for (;;) {
-            const std::size_t from = order[j];
-            order[j] = j;
-            if (from == k) {
-                entries[j] = std::move(held);
-                break;
-            }
-            entries[j] = std::move(entries[from]);
-            j = from;
-        }
+// The 8.3 names given so far, as a set of places in the sorted order:
+// each slot holds the place whose name it is, compared through `names`.
+// Sized once for the whole directory, so it never grows and holds four
+// bytes a slot.
+class taken_names {
+public:
+    taken_names(std::uint32_t count, const std::vector<name_key>& names) : names_(names) {
+        std::size_t size = 16;
+        while (size * 3 < static_cast<std::size_t>(count) * 4 + 4) size *= 2;
+        slots_.assign(size, free_slot);
     }
+    // Adds the name of `place`; false when another place has that name.
+    bool insert(std::uint32_t place) {
+        const name_key& key = names_[place];
+        std::size_t i = hash(key) & (slots_.size() - 1);
+        while (slots_[i] != free_slot) {
+            if (names_[slots_[i]] == key) return false;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = place;
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t free_slot = UINT32_MAX;
+    const std::vector<name_key>& names_;
+    std::vector<std::uint32_t> slots_;
+    static std::size_t hash(const name_key& key) { return static_cast<std::size_t>(mix(key.high ^ mix(key.low))); }
+    static std::uint64_t mix(std::uint64_t x) {
+        x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ x >> 27) * 0x94D049BB133111EBull;
+        return x ^ x >> 31;
+    }
+};
+
+// The text of a name key: its bytes up to the first zero.
+std::string_view text_of(const name_key& key, char (&text)[17]) {
+    std::size_t n = 0;
+    for (int i = 0; i < 16; ++i) {
+        const auto byte = static_cast<char>((i < 8 ? key.high >> (56 - 8 * i) : key.low >> (56 - 8 * (i - 8))) & 0xFF);
+        if (byte == 0) break;
+        text[n++] = byte;
+    }
+    text[n] = 0;
+    return {text, n};
 }
 
-void assign_dos_names(std::vector<entry>& entries) {
-    // The entries are ordered through small records that point at them,
-    // which sort faster than the entries themselves. Names of one directory
-    // often share a beginning: each record holds the eight bytes after what
-    // all share, most comparisons end there.
-    std::size_t shared = entries.empty() ? 0 : entries[0].host.size();
-    for (const entry& e : entries) {
-        const auto first = entries[0].host.begin();
-        shared = static_cast<std::size_t>(
-            std::mismatch(first, first + static_cast<std::ptrdiff_t>(std::min(shared, e.host.size())), e.host.begin()).first -
-            first);
-    }
-    struct by_host {
-        std::uint64_t head;  // the bytes at [shared, shared + 8), big-endian, zero past the end
-        std::string_view rest;  // what follows them
-        std::size_t index;
-    };
-    std::vector<by_host> hosts(entries.size());
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        const std::string_view host = entries[i].host;
-        std::uint64_t head = 0;
-        for (std::size_t k = shared; k < shared + 8; ++k)
-            head = head << 8 | (k < host.size() ? static_cast<unsigned char>(host[k]) : 0u);
-        hosts[i] = {head, host.substr(std::min(host.size(), shared + 8)), i};
-    }
-    std::sort(hosts.begin(), hosts.end(),
-              [](const by_host& a, const by_host& b) { return a.head != b.head ? a.head < b.head : a.rest < b.rest; });
-    key_table<no_value> taken;
-    std::vector<std::size_t> need_alias;
+bool exists(const std::string& host_dir, std::string_view name);
+
+}  // namespace
+
+bool for_each_named(const std::string& host_dir, named_visitor visit, void* context) {
+    sorted_names::directory_names names;
+    if (!names.read(host_dir.c_str())) return false;
+    std::vector<name_key> dos(names.size());  // by place in the sorted order; empty: not named yet
+    taken_names taken(names.size(), dos);
     // Valid names first: in sorted order an upper-case name comes before the
     // same name in other cases, so it keeps its own name.
-    for (const by_host& h : hosts) {
-        entry& e = entries[h.index];
-        if (is_valid(e.host)) {
-            std::string name = upper_string(e.host);
-            if (taken.insert(key_of(name))) {
-                e.dos = std::move(name);
-                continue;
-            }
+    std::uint32_t place = 0;
+    names.for_each([&](std::string_view host, std::uint8_t) {
+        if (is_valid(host)) {
+            dos[place] = key_of(upper_string(host));
+            if (!taken.insert(place)) dos[place] = {};
         }
-        need_alias.push_back(h.index);
-    }
-    hosts.clear();
-    hosts.shrink_to_fit();
-    key_table<unsigned> next_number;  // the last alias number per base and extension
+        ++place;
+    });
+    // Then the aliases, numbered per base and extension in sorted order.
+    key_table<unsigned> next_number;
     std::string base, extension;
-    for (std::size_t i : need_alias) {
-        alias_parts(entries[i].host, base, extension);
-        bool inserted = false;
-        unsigned& n = next_number.at(key_of(base.substr(0, 6) + "." + extension), inserted);
-        std::string alias;
-        do alias = make_alias(base, extension, ++n);
-        while (!taken.insert(key_of(alias)));
-        entries[i].dos = std::move(alias);
-    }
-    need_alias.clear();
-    need_alias.shrink_to_fit();
-    struct by_dos {
-        name_key dos;
-        std::size_t index;
-    };
-    std::vector<by_dos> names(entries.size());
-    for (std::size_t i = 0; i < names.size(); ++i) names[i] = {key_of(entries[i].dos), i};
-    std::sort(names.begin(), names.end(), [](const by_dos& a, const by_dos& b) { return a.dos < b.dos; });
-    std::vector<std::size_t> order(names.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = names[k].index;
-    names.clear();
-    names.shrink_to_fit();
-    apply_order(entries, order);
+    char text[17];
+    place = 0;
+    names.for_each([&](std::string_view host, std::uint8_t type) {
+        if (dos[place] == name_key{}) {
+            alias_parts(host, base, extension);
+            bool inserted = false;
+            unsigned& n = next_number.at(key_of(base.substr(0, 6) + "." + extension), inserted);
+            do dos[place] = key_of(make_alias(base, extension, ++n));
+            while (!taken.insert(place));
+        }
+        visit({host, text_of(dos[place], text), type, place, names.size()}, context);
+        ++place;
+    });
+    return true;
 }
+
+namespace {
 
 bool exists(const std::string& host_dir, std::string_view name) {
     struct stat info {};
@@ -264,21 +260,12 @@ bool is_valid(std::string_view name) {
 
 bool list(const std::string& host_dir, std::vector<entry>& entries) {
     entries.clear();
-    DIR* dir = ::opendir(host_dir.c_str());
-    if (dir == nullptr) return false;
-    errno = 0;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string_view name = d->d_name;
-        if (name == "." || name == "..") continue;
-        entries.push_back({std::string(name), {}, d->d_type});
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        errno = error;
+    if (!for_each_named(host_dir, [&](const named_entry& e) {
+            if (e.place == 0) entries.reserve(e.count);
+            entries.push_back({std::string(e.host), std::string(e.dos), e.type});
+        }))
         return false;
-    }
-    assign_dos_names(entries);
+    std::sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) { return a.dos < b.dos; });
     return true;
 }
 
@@ -287,29 +274,36 @@ bool lookup(const std::string& host_dir, std::string_view part, std::string& hos
         host_name = part;
         return true;
     }
-    std::vector<entry> entries;
-    if (!list(host_dir, entries)) return false;
+    // The entry whose 8.3 name it is, else, of the names equal to it but
+    // for case, the one first in 8.3 order.
     const std::string wanted = upper_string(part);
-    for (const entry& e : entries)
-        if (e.dos == wanted) {
-            host_name = e.host;
-            return true;
-        }
-    for (const entry& e : entries)
-        if (equal_ignoring_case(e.host, part)) {
-            host_name = e.host;
-            return true;
-        }
-    return false;
+    bool by_dos = false;
+    std::string by_case, by_case_dos;
+    if (!for_each_named(host_dir, [&](const named_entry& e) {
+            if (by_dos) return;
+            if (e.dos == wanted) {
+                host_name = e.host;
+                by_dos = true;
+            } else if (equal_ignoring_case(e.host, part) && (by_case.empty() || e.dos < by_case_dos)) {
+                by_case = e.host;
+                by_case_dos = e.dos;
+            }
+        }))
+        return false;
+    if (by_dos) return true;
+    if (by_case.empty()) return false;
+    host_name = by_case;
+    return true;
 }
 
 std::string dos_name_of(const std::string& host_dir, const std::string& host_name) {
-    // An upper-case valid name always keeps itself (see assign_dos_names).
+    // An upper-case valid name always keeps itself (see for_each_named).
     if (is_valid(host_name) && upper_string(host_name) == host_name) return host_name;
-    std::vector<entry> entries;
-    if (list(host_dir, entries))
-        for (const entry& e : entries)
-            if (e.host == host_name) return e.dos;
+    std::string found;
+    const bool named = for_each_named(host_dir, [&](const named_entry& e) {
+        if (e.host == host_name) found = e.dos;
+    });
+    if (named && !found.empty()) return found;
     return is_valid(host_name) ? upper_string(host_name) : host_name;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace dos::short_names {
@@ -21,6 +22,33 @@ struct entry {
 };
 
 bool is_valid(std::string_view name);
+
+// One entry as for_each_named gives it: its host name, its 8.3 name, its
+// kind as the listing gave it (dirent's d_type), and its place among the
+// `count` entries of the directory.
+struct named_entry {
+    std::string_view host;
+    std::string_view dos;
+    std::uint8_t type;
+    std::uint32_t place;
+    std::uint32_t count;
+};
+
+// Every entry of `host_dir` except "." and "..", with its 8.3 name, in the
+// host names' sorted order: visit(entry, context). The names are held
+// front-coded while they are given (a few bytes each for names alike), so
+// that naming a huge directory does not hold every name as a string.
+// False (errno set) when the directory cannot be read.
+using named_visitor = void (*)(const named_entry& entry, void* context);
+bool for_each_named(const std::string& host_dir, named_visitor visit, void* context);
+
+template <typename F>
+bool for_each_named(const std::string& host_dir, F&& visit) {
+    return for_each_named(
+        host_dir,
+        [](const named_entry& entry, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(entry); },
+        &visit);
+}
 
 // Every entry of `host_dir` except "." and "..", sorted by 8.3 name.
 // False (errno set) when the directory cannot be read.
