@@ -43,11 +43,10 @@ void convert_base() {
         }
         // The digits rebuilt into the number they stand for, as a check of
         // what was shown against what was typed.
-        std::uint64_t rebuilt = 0;
-        const bool fits = numbers::value_of_digits(digits, count, base, rebuilt);
-        if (!fits || rebuilt != entered) {
+        const std::uint64_t rebuilt = numbers::value_of_digits(digits, count, base);
+        if (rebuilt != entered) {
             char text[numbers::decimal_size];
-            textres::print_text(128, {fits ? numbers::decimal_text({rebuilt, false}, text) : "?"});
+            textres::print_text(128, {numbers::decimal_text({rebuilt, false}, text)});
         }
         textres::print_text(129);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;

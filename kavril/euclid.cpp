@@ -11,6 +11,8 @@
 #include "kavril/euclid.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "console/flags.h"
 #include "console/input.h"
@@ -46,6 +48,15 @@ void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
     useofoperator = 0;
 }
 
+// Prints text n with the decimal digits of each value as its strings.
+void print_numbers(std::uint16_t n, std::initializer_list<whole> values) {
+    char digits[4][numbers::decimal_size];
+    const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
+    int count = 0;
+    for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
+    textres::print_format(readtxt(n), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
+}
+
 std::uint16_t failure_text(division_status status) {
     switch (status) {
     case division_status::by_zero: return 166;
@@ -66,12 +77,7 @@ std::uint64_t divide_with_remainder(whole a, whole b, whole* q, division_status*
         const numbers::euclidean_quotient d = numbers::euclidean_divide(a, b);
         *q = d.quotient;
         if (numbers::multiplies_back(a, b, d.quotient, d.remainder)) {
-            char text_a[numbers::decimal_size], text_b[numbers::decimal_size];
-            char text_q[numbers::decimal_size], text_r[numbers::decimal_size];
-            textres::print_text(CASIO == 1 ? 165 : 164,
-                                {numbers::decimal_text(a, text_a), numbers::decimal_text(b, text_b),
-                                 numbers::decimal_text(d.quotient, text_q),
-                                 numbers::decimal_text({d.remainder, false}, text_r)});
+            print_numbers(CASIO == 1 ? 165 : 164, {a, b, d.quotient, {d.remainder, false}});
             if (status != nullptr) *status = how;
             return d.remainder;
         }
@@ -124,16 +130,10 @@ void gcd_lcm() {
         } while (r != 0);
         // After a failed check the divisor of the last step is no GCD.
         if (!check_failed) {
-            char text_a[numbers::decimal_size], text_b[numbers::decimal_size], text_g[numbers::decimal_size];
-            textres::print_text(138, {numbers::decimal_text(first, text_a), numbers::decimal_text(second, text_b),
-                                      numbers::decimal_text({g, false}, text_g)});
+            print_numbers(138, {first, second, {g, false}});
             std::uint64_t lcm = 0;
-            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g, lcm)) {
-                char text_lcm[numbers::decimal_size];
-                textres::print_text(139, {numbers::decimal_text({lcm, false}, text_lcm)});
-            } else {
-                textres::print_text(170);
-            }
+            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g, lcm)) print_numbers(139, {{lcm, false}});
+            else textres::print_text(170);
         }
         textres::print_text(140);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;

@@ -11,15 +11,10 @@ int digits_in_base(std::uint64_t n, std::uint16_t base, std::uint16_t (&digits)[
     return count;
 }
 
-bool value_of_digits(const std::uint16_t* digits, int count, std::uint16_t base, std::uint64_t& value) {
-    constexpr std::uint64_t most = ~std::uint64_t{0};
+std::uint64_t value_of_digits(const std::uint16_t* digits, int count, std::uint16_t base) {
     std::uint64_t v = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        if (v > (most - digits[i]) / base) return false;
-        v = v * base + digits[i];
-    }
-    value = v;
-    return true;
+    for (int i = count - 1; i >= 0; --i) v = v * base + digits[i];
+    return v;
 }
 
 }  // namespace numbers

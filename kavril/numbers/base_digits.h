@@ -14,7 +14,7 @@ inline constexpr int max_base_digits = 64;
 int digits_in_base(std::uint64_t n, std::uint16_t base, std::uint16_t (&digits)[max_base_digits]);
 
 // The number that `count` digits (least significant first) stand for in
-// `base`. False when it passes 2^64 - 1, with `value` then unset.
-bool value_of_digits(const std::uint16_t* digits, int count, std::uint16_t base, std::uint64_t& value);
+// `base`, modulo 2^64: the check that digits give back their number.
+std::uint64_t value_of_digits(const std::uint16_t* digits, int count, std::uint16_t base);
 
 }  // namespace numbers

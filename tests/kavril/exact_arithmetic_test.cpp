@@ -127,9 +127,7 @@ std::string digits_text(u64 n, std::uint16_t base) {
     const int count = numbers::digits_in_base(n, base, d);
     std::string s;
     for (int i = count - 1; i >= 0; --i) s += std::to_string(d[i]) + ".";
-    std::uint64_t rebuilt = 0;
-    EXPECT_TRUE(numbers::value_of_digits(d, count, base, rebuilt));
-    EXPECT_EQ(rebuilt, n) << n << " in base " << base;
+    EXPECT_EQ(numbers::value_of_digits(d, count, base), n) << n << " in base " << base;
     return s;
 }
 
@@ -217,18 +215,12 @@ TEST(digits_in_base, are_exact_in_every_base) {
     }
 }
 
-TEST(value_of_digits, says_when_the_digits_pass_64_bits) {
-    std::uint16_t ones[65];
-    for (auto& d : ones) d = 1;
-    u64 v = 0;
-    EXPECT_TRUE(numbers::value_of_digits(ones, 64, 2, v));
-    EXPECT_EQ(v, max64);
-    EXPECT_FALSE(numbers::value_of_digits(ones, 65, 2, v));
-    const std::uint16_t past[] = {6, 1, 6, 1, 5, 5, 9, 0, 7, 3, 7, 0, 4, 4, 7, 6, 4, 4, 8, 1};  // 2^64, least first
-    EXPECT_FALSE(numbers::value_of_digits(past, 20, 10, v));
-    const std::uint16_t most[] = {5, 1, 6, 1, 5, 5, 9, 0, 7, 3, 7, 0, 4, 4, 7, 6, 4, 4, 8, 1};  // 2^64 - 1
-    ASSERT_TRUE(numbers::value_of_digits(most, 20, 10, v));
-    EXPECT_EQ(v, max64);
+TEST(value_of_digits, rebuilds_any_digits) {
+    const std::uint16_t most[] = {5, 1, 6, 1, 5, 5, 9, 0, 7, 3, 7, 0, 4, 4, 7, 6, 4, 4, 8, 1};  // 2^64 - 1, least first
+    EXPECT_EQ(numbers::value_of_digits(most, 20, 10), max64);
+    const std::uint16_t big[] = {40, 16, 65534};  // 65534 x 60^2 + 16 x 60 + 40
+    EXPECT_EQ(numbers::value_of_digits(big, 3, 60), 65534u * 3600 + 16 * 60 + 40);
+    EXPECT_EQ(numbers::value_of_digits(big, 0, 60), 0u);
 }
 
 TEST(decimal_text, writes_every_magnitude_and_sign) {
