@@ -50,7 +50,7 @@ void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
 
 // Prints text n with the decimal digits of each value as its strings.
 void print_numbers(std::uint16_t n, std::initializer_list<whole> values) {
-    char digits[4][numbers::decimal_size];
+    char digits[4][numbers::decimal_size] = {};
     const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
     int count = 0;
     for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
