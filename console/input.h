@@ -12,8 +12,17 @@ double string(char* str, std::int16_t length);
 
 // Reads a decimal number of at most `length` characters (minus sign
 // included) whose value without sign is at most `maxnum` (0: no bound).
-// Returns at once when the line is full. 0 after a cancel.
+// Returns at once when the line is full. 0 after a cancel. A digit that
+// would take the value past 19 digits (9,999,999,999,999,999,999) is
+// refused like one past the bound.
 long double number(long double maxnum, std::int16_t length);
+
+// number(0, length) for a whole number that must be exact: returns the
+// magnitude typed, kept in 64-bit integers and never passed through a long
+// double, so it is exact whatever the FPU keeps; *negative (when given)
+// says whether a minus sign stood before a nonzero number. 0 after a
+// cancel.
+std::uint64_t whole_number(std::int16_t length, bool* negative = nullptr);
 
 // Reads up to `length` (at most 19) hexadecimal digits "0"-"9", "A"-"F".
 double hexnumber(std::int16_t length);

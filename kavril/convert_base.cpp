@@ -1,14 +1,18 @@
-// Base conversion: a whole number written in any base from 2 up, in double
-// precision; digits above 35 are shown as decimal numbers.
+// Base conversion: a whole number of up to 19 digits written in any base
+// from 2 up, exactly in 64-bit integers; digits above 35 are shown as
+// decimal numbers.
 //
-// Texts: 126 number prompt; 127 base prompt; 128 the rebuilt value (double)
-// when it differs from the number; 129 final prompt.
+// Texts: 126 number prompt; 127 base prompt; 128 the number the digits
+// stand for (a string of decimal digits) when it differs from the number
+// typed; 129 final prompt.
 #include <cmath>
 #include <cstdint>
 
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
+#include "kavril/numbers/base_digits.h"
+#include "kavril/numbers/whole.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "textres/print_text.h"
@@ -16,8 +20,6 @@
 namespace {
 
 constexpr char digit_characters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// A number below 10^16 < 2^54 has at most 54 digits in base 2.
-constexpr int max_digits = 64;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ void convert_base() {
     for (;;) {
         dos::clear_screen();
         textres::print_text(126);
-        double value = static_cast<double>(number(0, 16));
+        const std::uint64_t entered = whole_number(19);
         textres::print_text(127);
         long double typed_base = 0;
         std::modf(number(0, 5), &typed_base);
@@ -33,24 +35,19 @@ void convert_base() {
         put_char('\n');
         if (base < 2) return;
 
-        // Digits, least significant first. Above 2^53 the steps can round
-        // to fractions; a whole number's digits end where it drops below 1.
-        const double entered = value;
-        std::uint16_t digits[max_digits];
-        int count = 0;
-        do {
-            const auto digit = static_cast<std::uint16_t>(std::fmod(value, base));
-            digits[count++] = digit;
-            value = (value - digit) / base;
-        } while (value >= 1 && count < max_digits);
-
-        double rebuilt = 0;
+        std::uint16_t digits[numbers::max_base_digits];
+        const int count = numbers::digits_in_base(entered, base, digits);
         for (int i = count - 1; i >= 0; --i) {
             if (digits[i] < 36) print("%c", digit_characters[digits[i]]);
             else print(" %d ", static_cast<int>(digits[i]));
-            rebuilt = base * rebuilt + digits[i];
         }
-        if (rebuilt != entered) textres::print_text(128, {rebuilt});
+        // The digits rebuilt into the number they stand for, as a check of
+        // what was shown against what was typed.
+        const std::uint64_t rebuilt = numbers::value_of_digits(digits, count, base);
+        if (rebuilt != entered) {
+            char text[numbers::decimal_size];
+            textres::print_text(128, {numbers::decimal_text({rebuilt, false}, text)});
+        }
         textres::print_text(129);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }

@@ -1,20 +1,25 @@
 // Euclidean division, and GCD and LCM by Euclid's algorithm step by step.
+// Every number is a whole of up to 19 digits and either sign, held exactly
+// (kavril/numbers), and printed from its digits.
 //
 // Texts: 130/131 division heading (PC/calculator, plain lines); 132, 133
 // prompts; 134 final prompt; 135 GCD heading (plain line); 136, 137 prompts;
-// 138 A, B, GCD; 139 LCM; 140 final prompt (all numbers doubles); 164/165 a
-// division a, b, q, r (PC/calculator); 166 to 169 failures (plain lines);
-// 156 the keys of the wait between two steps.
+// 138 A, B, GCD; 139 LCM; 170 an LCM above 2^64 - 1 (no arguments); 140
+// final prompt; 164/165 a division a, b, q, r (PC/calculator); 166, 167,
+// 169 failures (plain lines); 156 the keys of the wait between two steps.
+// Numbers are passed to the texts as strings of digits.
 #include "kavril/euclid.h"
 
-#include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 #include "console/flags.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
 #include "kavril/key_hint.h"
+#include "kavril/numbers/euclidean.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "textres/print_text.h"
@@ -22,60 +27,64 @@
 
 namespace {
 
-enum division_status : std::uint16_t { done = 0, by_zero = 1, check_failed = 2, not_whole = 3, cancelled = 4 };
+using numbers::whole;
 
-constexpr std::uint16_t failure_text[] = {0, 166, 167, 168, 169};
+// A sign and 19 digits.
+constexpr std::int16_t entry_length = 20;
+
+whole read_whole() {
+    bool negative = false;
+    const std::uint64_t magnitude = whole_number(entry_length, &negative);
+    return numbers::make_whole(magnitude, negative);
+}
 
 // Both entries with the minus sign allowed.
-void read_operands(std::uint16_t first_prompt, double& a, double& b) {
+void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
     useofoperator = 1;
     textres::print_text(first_prompt);
-    a = static_cast<double>(number(0, 16));
+    a = read_whole();
     textres::print_text(static_cast<std::uint16_t>(first_prompt + 1));
-    b = static_cast<double>(number(0, 16));
+    b = read_whole();
     useofoperator = 0;
+}
+
+// Prints text n with the decimal digits of each value as its strings.
+void print_numbers(std::uint16_t n, std::initializer_list<whole> values) {
+    char digits[4][numbers::decimal_size] = {};
+    const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
+    int count = 0;
+    for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
+    textres::print_format(readtxt(n), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
+}
+
+std::uint16_t failure_text(division_status status) {
+    switch (status) {
+    case division_status::by_zero: return 166;
+    case division_status::check_failed: return 167;
+    default: return 169;
+    }
 }
 
 }  // namespace
 
-double fraction_part(double x) {
-    long double whole = 0;
-    return static_cast<double>(std::modf(static_cast<long double>(x), &whole));
-}
-
-double integer_part(double x) {
-    long double whole = 0;
-    std::modf(static_cast<long double>(x), &whole);
-    return static_cast<double>(whole);
-}
-
-double divide_with_remainder(double a, double b, double* q) {
-    division_status status = done;
+std::uint64_t divide_with_remainder(whole a, whole b, whole* q, division_status* status) {
+    division_status how = division_status::done;
     if (ERROR == 1) {
-        status = cancelled;
-    } else if (b == 0) {
-        status = by_zero;
+        how = division_status::cancelled;
+    } else if (b.magnitude == 0) {
+        how = division_status::by_zero;
     } else {
-        if (fraction_part(b) != 0 || fraction_part(a) != 0) status = not_whole;
-        *q = a / b;
-    }
-    if (status == done) {
-        const double s = a < 0 ? 1 : 0;
-        double r = integer_part(fraction_part(*q) * b + 0.5 - s);
-        *q = *q - fraction_part(*q);
-        if (r < 0) {
-            r = r + std::fabs(b);
-            *q = (a - r) / b;
+        const numbers::euclidean_quotient d = numbers::euclidean_divide(a, b);
+        *q = d.quotient;
+        if (numbers::multiplies_back(a, b, d.quotient, d.remainder)) {
+            print_numbers(CASIO == 1 ? 165 : 164, {a, b, d.quotient, {d.remainder, false}});
+            if (status != nullptr) *status = how;
+            return d.remainder;
         }
-        if (r == 0) r = 0;   // +0, whatever the sign of the zero
-        if (*q == 0) *q = 0;  // and no "-0" for the quotient either
-        if (*q * b + r == a) {
-            textres::print_text(CASIO == 1 ? 165 : 164, {a, b, *q, r});
-            return r;
-        }
-        status = check_failed;
+        how = division_status::check_failed;
     }
-    put_line(readtxt(failure_text[status]));
+    if (status != nullptr) *status = how;
+    put_line(readtxt(failure_text(how)));
     ERROR = 1;
     return 0;
 }
@@ -84,9 +93,9 @@ void euclid_division() {
     for (;;) {
         dos::clear_screen();
         put_line(readtxt(CASIO == 1 ? 131 : 130));
-        double a = 0, b = 0;
+        whole a{}, b{};
         read_operands(132, a, b);
-        double q = 0;
+        whole q{};
         divide_with_remainder(a, b, &q);
         textres::print_text(134);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
@@ -97,28 +106,35 @@ void gcd_lcm() {
     for (;;) {
         dos::clear_screen();
         put_line(readtxt(135));
-        double a = 0, b = 0;
+        whole a{}, b{};
         read_operands(136, a, b);
-        if (b == 0) {
+        if (b.magnitude == 0) {
             b = a;
-            a = 0;
+            a = {0, false};
         }
-        const double first = a, second = b;
-        double g = 0, r = 0;
+        const whole first = a, second = b;
+        // The last nonzero divisor's magnitude: a greatest common divisor
+        // is never negative, whatever the sign of that divisor.
+        std::uint64_t g = 0;
+        bool check_failed = false;
+        std::uint64_t r = 0;
         do {
-            double q = 0;
-            r = divide_with_remainder(a, b, &q);
-            if (r == 0) g = b;
+            whole q{};
+            division_status status = division_status::done;
+            r = divide_with_remainder(a, b, &q, &status);
+            if (status == division_status::check_failed) check_failed = true;
+            if (r == 0) g = b.magnitude;
             a = b;
-            b = r;
+            b = {r, false};
             if (keys::is_cancel(anykey_with_hint(156))) return;
         } while (r != 0);
-        // The last nonzero divisor may be negative; a greatest common
-        // divisor and a least common multiple never are.
-        g = std::fabs(g);
-        const double lcm = std::fabs(first * second / (g == 0 ? 1 : g));
-        textres::print_text(138, {first, second, g});
-        textres::print_text(139, {lcm});
+        // After a failed check the divisor of the last step is no GCD.
+        if (!check_failed) {
+            print_numbers(138, {first, second, {g, false}});
+            std::uint64_t lcm = 0;
+            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g, lcm)) print_numbers(139, {{lcm, false}});
+            else textres::print_text(170);
+        }
         textres::print_text(140);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }

@@ -1,14 +1,17 @@
-// Euclidean division of signed whole numbers in double precision, shared by
-// the division tool and the GCD and LCM tool.
+// Euclidean division of signed whole numbers, exact in 64-bit integers,
+// shared by the division tool and the GCD and LCM tool.
 #pragma once
+
+#include <cstdint>
+
+#include "kavril/numbers/whole.h"
+
+enum class division_status : std::uint8_t { done, by_zero, check_failed, cancelled };
 
 // a = b x q + r with 0 <= r < |b|: prints the division line (texts 164/165)
 // and returns r, with the quotient in *q. On a failure (cancelled entry,
-// division by zero, numbers not whole, a failed check) prints its text
-// (169, 166, 168, 167), sets ERROR to 1 and returns 0.
-double divide_with_remainder(double a, double b, double* q);
-
-// The fraction and the integer part of x (truncated toward zero), split in
-// long double.
-double fraction_part(double x);
-double integer_part(double x);
+// division by zero, a failed multiply-back check) prints its text (169,
+// 166, 167), sets ERROR to 1 and returns 0. *status, when given, says how
+// it went.
+std::uint64_t divide_with_remainder(numbers::whole a, numbers::whole b, numbers::whole* q,
+                                    division_status* status = nullptr);

@@ -119,8 +119,8 @@ after factorize_once() {
     // Stage 1: the number and its smallest divisor.
     dos::clear_screen();
     textres::print_text(106);
-    const long double entered = number(0, 19);
-    const auto n = static_cast<std::uint64_t>(entered);  // 19 digits at most: below 2^64
+    const std::uint64_t n = whole_number(19);  // exact, whatever the FPU keeps
+    const auto entered = static_cast<long double>(n);
     dos::clear_screen();
     textres::print_text(107, {entered});
     put_line(readtxt(141));

@@ -178,7 +178,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(125, bottom()),                 // factorize: final prompt
     fmt(126, top),                      // base conversion: number prompt
     fmt(127, after),                    // base conversion: base prompt
-    fmt(128, after, {D}),               // base conversion: rebuilt value
+    fmt(128, after, {S}),               // base conversion: rebuilt value (digits)
     fmt(129, after),                    // base conversion: final prompt
     line(130, pc_top),                  // Euclidean division heading, PC
     line(131, top),                     // Euclidean division heading, calculator
@@ -188,8 +188,8 @@ constexpr std::array<text_use, text_count> catalog{{
     line(135, top),                     // GCD and LCM heading
     fmt(136, after),                    // first number prompt
     fmt(137, after),                    // second number prompt
-    fmt(138, after, {D, D, D}),         // GCD and LCM: A, B, GCD
-    fmt(139, after, {D}),               // GCD and LCM: LCM
+    fmt(138, after, {S, S, S}),         // GCD and LCM: A, B, GCD (digits)
+    fmt(139, after, {S}),               // GCD and LCM: LCM (digits)
     fmt(140, after),                    // GCD and LCM: final prompt
     line(141, {0, row_width, 1}),       // factorize: after N, and at column 1, row 7
     fmt(142, in_row, {I}),              // game: pause, score
@@ -214,13 +214,13 @@ constexpr std::array<text_use, text_count> catalog{{
     unused(161),
     unused(162),
     unused(163),
-    fmt(164, pc_after, {D, D, D, D}),   // a division, PC: a, b, q, r
-    fmt(165, after, {D, D, D, D}),      // a division, calculator: a, b, q, r
+    fmt(164, pc_after, {S, S, S, S}),   // a division, PC: a, b, q, r (digits)
+    fmt(165, after, {S, S, S, S}),      // a division, calculator: a, b, q, r (digits)
     line(166, after),                   // division by zero
     line(167, after),                   // check failed
     line(168, after),                   // not whole numbers
     line(169, after),                   // entry cancelled
-    unused(170),
+    fmt(170, after),                    // GCD and LCM: an LCM above 2^64 - 1
     fmt(171, after),                    // box too wide
     line(172, top),                     // memory tool menu
     unused(173),

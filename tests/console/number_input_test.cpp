@@ -23,6 +23,15 @@ int number_entry(int, char** argv) {
     return 0;
 }
 
+// argv: length, useofoperator.
+int whole_entry(int, char** argv) {
+    useofoperator = static_cast<std::int16_t>(std::atoi(argv[2]));
+    bool negative = true;
+    const std::uint64_t value = whole_number(static_cast<std::int16_t>(std::atoi(argv[1])), &negative);
+    report("[%s%llu %d]", negative ? "-" : "", static_cast<unsigned long long>(value), ERROR);
+    return 0;
+}
+
 int hex_entry(int, char** argv) {
     const double value = hexnumber(static_cast<std::int16_t>(std::atoi(argv[1])));
     report("[%.0f %d]", value, ERROR);
@@ -76,6 +85,53 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"cancel_after_digits", "0", 5, 0, keys({"42", ESC}), "[0 1]", "42"},
         number_case{"calculator_cancel", "0", 5, 0, keys({"4", CANCEL}), "[0 1]", "4"},
         number_case{"length_zero_returns_at_once", "9", 0, 0, {}, "[0 0]", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct whole_case {
+    const char* name;
+    int length;
+    int useofoperator;
+    std::vector<dos::key_code> keys;
+    const char* reported;
+    const char* echo;
+};
+void PrintTo(const whole_case& c, std::ostream* os) { *os << c.name; }
+
+class whole_input : public ::testing::TestWithParam<whole_case> {};
+
+// The magnitude comes out exact in 64 bits, never through a long double.
+TEST_P(whole_input, returns_the_whole_number_typed_exactly) {
+    const auto& c = GetParam();
+    sim::temp_dir drive;
+    sim::machine m;
+    m.drive_c = drive.path;
+    m.keys = c.keys;
+    const auto run = sim::run(m, whole_entry, {std::to_string(c.length), std::to_string(c.useofoperator)});
+    ASSERT_EQ(run.how, sim::ending::exited) << "keys left: " << run.keys_left;
+    EXPECT_EQ(run.err, c.reported);
+    EXPECT_EQ(visible(run.out.data(), run.out.size()), c.echo);
+    EXPECT_EQ(run.keys_left, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, whole_input,
+    ::testing::Values(
+        whole_case{"nineteen_nines", 19, 0, keys({"9999999999999999999"}), "[9999999999999999999 0]",
+                   "9999999999999999999"},
+        whole_case{"negative_nineteen_nines_fill_the_line", 20, 1, keys({"-9999999999999999999"}),
+                   "[-9999999999999999999 0]", "-9999999999999999999"},
+        whole_case{"a_twentieth_digit_is_refused", 20, 0, keys({"10000000000000000000", "1", ENTER}),
+                   "[1000000000000000000 0]", "1000000000000000000"},
+        whole_case{"leading_zeros_take_places_not_digits", 20, 0, keys({"09999999999999999999"}),
+                   "[9999999999999999999 0]", "09999999999999999999"},
+        whole_case{"above_2_to_the_53", 19, 0, keys({"9007199254740993", ENTER}), "[9007199254740993 0]",
+                   "9007199254740993"},
+        whole_case{"two_to_the_63", 20, 1, keys({"-9223372036854775808"}), "[-9223372036854775808 0]",
+                   "-9223372036854775808"},
+        whole_case{"erase_divides_exactly", 20, 0, keys({"9999999999999999999", BACKSPACE, "8", ENTER}),
+                   "[9999999999999999998 0]", "9999999999999999999\\x08 \\x088"},
+        whole_case{"minus_zero_is_not_negative", 5, 1, keys({"-", "0", ENTER}), "[0 0]", "-0"},
+        whole_case{"cancel", 20, 1, keys({"-12", ESC}), "[0 1]", "-12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct hex_case {

@@ -1,5 +1,5 @@
 // Base conversion on the simulated machine: the digits in the bases of the
-// tool's table, the bases that end it, and the precision check.
+// tool's table, the bases that end it, and 19-digit numbers.
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
@@ -57,15 +57,17 @@ TEST(convert_base, bases_below_two_end_the_tool_and_f2_starts_again) {
     EXPECT_EQ(left.row(1), "Item 1");
 }
 
-TEST(convert_base, reports_the_rebuilt_value_when_doubles_lose_the_number) {
+TEST(convert_base, takes_19_digits_and_writes_them_exactly) {
     scenario s;
-    const auto run = s.run(keys({F2, "9876543210987654", ENTER, "7", ENTER}));
-    EXPECT_EQ(run.row(6), "Precision lost:");
-    EXPECT_EQ(run.row(7), "9876543210987648");
-    EXPECT_EQ(run.row(8), "F2:new F6:quit");
-    const auto exact = s.run(keys({F2, "9876543210987654", ENTER, "10", ENTER}));
-    EXPECT_EQ(exact.row(5), "9876543210987654");
-    EXPECT_EQ(exact.row(6), "F2:new F6:quit");
+    // Doubles gave 9876543210987648 back from these base 7 digits.
+    const auto seven = s.run(keys({F2, "9876543210987654", ENTER, "7", ENTER}));
+    EXPECT_EQ(seven.row(5), "6031224461622031155");
+    EXPECT_EQ(seven.row(6), "F2:new F6:quit");
+    // 19 digits end the entry at once.
+    const auto nines = s.run(keys({F2, "9999999999999999999", "16", ENTER}));
+    EXPECT_EQ(nines.row(3), "9999999999999999999");
+    EXPECT_EQ(nines.row(5), "8AC7230489E7FFFF");
+    EXPECT_EQ(nines.out.find("Precision lost"), std::string::npos);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // the failures and the steps of Euclid's algorithm.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "console/flags.h"
 #include "console/keys.h"
 #include "kavril/euclid.h"
@@ -48,7 +46,6 @@ TEST(euclid_division, failures_show_their_text_before_the_prompt) {
     const failure_case cases[] = {
         {keys({"5", ENTER, "0", ENTER}), "Division by zero"},
         {keys({"5", ENTER, ESC}), "Input cancelled"},
-        {keys({"9999999999999999", "3", ENTER}), "Check failed: the"},  // 16 characters end the entry
     };
     scenario s;
     for (const failure_case& c : cases) {
@@ -63,25 +60,40 @@ TEST(euclid_division, failures_show_their_text_before_the_prompt) {
     }
 }
 
-TEST(divide_with_remainder, refuses_fractions_and_reports_every_failure_through_error) {
+TEST(euclid_division, entries_take_a_sign_and_19_digits_and_end_when_full) {
+    scenario pc(80, 25);
+    // A full entry (sign and 19 digits) ends at once; a 20th digit after
+    // 19 is refused, so that 19 digits wait for Enter.
+    const auto run = pc.run(keys({F3, "-9999999999999999999", "99999999999999999999", ENTER}));
+    EXPECT_EQ(run.row(2), "a: -9999999999999999999");
+    EXPECT_EQ(run.row(3), "b: 9999999999999999999");
+    EXPECT_EQ(run.row(4), "-9999999999999999999 = 9999999999999999999 x -1 + 0");
+}
+
+TEST(divide_with_remainder, reports_every_failure_through_error_and_its_status) {
     scenario s;
     s.m.keys = {};
     const auto run = sim::run(s.m, [](int argc, char** argv) -> int {
         kavril_start(argc, argv);
-        double q = 7;
+        numbers::whole q{7, false};
+        division_status status = division_status::done;
         int failures = 0;
+        ERROR = 1;  // the last entry was cancelled
+        if (divide_with_remainder({5, false}, {1, false}, &q, &status) == 0 && ERROR == 1 &&
+            status == division_status::cancelled)
+            ++failures;
         ERROR = 0;
-        if (divide_with_remainder(2.5, 1, &q) == 0 && ERROR == 1) ++failures;  // not whole
+        if (divide_with_remainder({5, false}, {0, false}, &q, &status) == 0 && ERROR == 1 &&
+            status == division_status::by_zero)
+            ++failures;
         ERROR = 0;
-        if (divide_with_remainder(5, 0, &q) == 0 && ERROR == 1) ++failures;
-        ERROR = 0;
-        const double r = divide_with_remainder(-17, 5, &q);
-        const bool signed_ok = r == 3 && q == -4 && !std::signbit(r) && ERROR == 0;
-        const bool split_ok = fraction_part(-3.25) == -0.25 && integer_part(-3.25) == -3 && integer_part(3.75) == 3;
-        return failures == 2 && signed_ok && split_ok ? 3 : 4;
+        const std::uint64_t r = divide_with_remainder({17, true}, {5, false}, &q, &status);
+        const bool signed_ok = r == 3 && q.magnitude == 4 && q.negative && ERROR == 0 && status == division_status::done;
+        return failures == 2 && signed_ok ? 3 : 4;
     }, {"0", "nosplash"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.out.find("Not whole numbers"), std::string::npos);
+    EXPECT_NE(run.out.find("Input cancelled"), std::string::npos);
+    EXPECT_NE(run.out.find("Division by zero"), std::string::npos);
 }
 
 TEST(gcd_lcm, runs_euclid_step_by_step_with_a_key_between_steps) {
