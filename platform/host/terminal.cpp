@@ -572,7 +572,7 @@ void terminal_load_key_sequences(key_decoder& decoder) {
         {"khome", keys::navigation(nav::home, 0)},    {"kend", keys::navigation(nav::end, 0)},
         {"kich1", keys::navigation(nav::insert, 0)},  {"kdch1", keys::navigation(nav::del, 0)},
         {"kpp", keys::navigation(nav::page_up, 0)},   {"knp", keys::navigation(nav::page_down, 0)},
-        {"kcbt", 0x0F00},                             {"kent", 0xE00D},
+        {"kcbt", 0x0F00},                             {"kent", 0x1C0D},
     };
     // The keypad's own sequences keep their keypad codes, whatever the entry
     // calls them (vt100 names keypad 4 to 8 kf5 to kf10).
