@@ -93,13 +93,41 @@ input read_one(int timeout_ms) {
 
 constexpr key_code ctrl_c = 0x2E03;
 
+// Ends an open sequence whose last byte came the escape delay ago or more:
+// a byte that arrives later is a key of its own (Esc, then x).
+bool flush_if_stale() {
+    if (!kb.decoder.pending() || ms_since(kb.last_byte) < escape_delay_ms) return false;
+    push(kb.decoder.flush());
+    return true;
+}
+
 // Decodes what has arrived, without waiting, until a key is queued.
 void take_available() {
     if (host::terminal_take_interrupt()) push_key(ctrl_c);
     while (kb.count == 0 && !kb.ended) {
+        if (flush_if_stale()) break;
         if (read_one(0) != input::byte) break;
     }
-    if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
+    if (kb.count == 0) flush_if_stale();
+}
+
+timespec after_ms(unsigned milliseconds) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += milliseconds / 1000;
+    t.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+long ms_until(const timespec& deadline) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long ns = (deadline.tv_sec - now.tv_sec) * 1000000000L + (deadline.tv_nsec - now.tv_nsec);
+    return ns <= 0 ? 0 : (ns + 999999) / 1000000;
 }
 
 }  // namespace
@@ -148,6 +176,36 @@ bool wait_key_ms(unsigned milliseconds) {
         }
         const long left = static_cast<long>(milliseconds) - ms_since(start);
         if (left <= 0) return false;
+        int timeout = static_cast<int>(left);
+        if (kb.decoder.pending()) {
+            const long waited = ms_since(kb.last_byte);
+            if (waited >= escape_delay_ms) {
+                push(kb.decoder.flush());
+                continue;
+            }
+            timeout = std::min(timeout, static_cast<int>(escape_delay_ms - waited));
+        }
+        if (read_one(timeout) == input::woken) host::terminal_render();
+    }
+}
+
+// The program sleeps, but the input is taken in as it arrives until a key
+// is queued: an Esc is timed from its own arrival, so that Esc and a key
+// pressed later in the same sleep are two keys, and a lone Esc is a key
+// by the time the sleep ends.
+void delay_ms(unsigned milliseconds) {
+    console_flush();  // the screen is what the user waits with
+    const timespec deadline = after_ms(milliseconds);
+    for (;;) {
+        if (kb.count > 0 || kb.ended) {
+            detail::key_hint.store(true, std::memory_order_relaxed);
+            // To the deadline, however often a signal wakes us.
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+            }
+            return;
+        }
+        const long left = ms_until(deadline);
+        if (left <= 0) return;
         int timeout = static_cast<int>(left);
         if (kb.decoder.pending()) {
             const long waited = ms_since(kb.last_byte);

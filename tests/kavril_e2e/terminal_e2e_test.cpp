@@ -3,6 +3,7 @@
 // layout of a narrow terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "kavril_session.h"
@@ -28,6 +29,53 @@ TEST(kavril_terminal, keypad_enter_completes_a_number_entry) {
     EXPECT_EQ(t.row(1), "12");
     function_key(t, 6);
     ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    kavril_e2e::quit_from_menu(t);
+}
+
+// The game at 80 x 25, playing: the track reaches the marker row.
+void start_game(pty_terminal& t) {
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    t.type("A");
+    ASSERT_TRUE(t.wait_for_text("Play")) << t.screen_text();
+    t.type("1");
+    ASSERT_TRUE(t.wait_for([&] { return t.row(21).find('W') != std::string::npos; })) << t.screen_text();
+}
+
+void pause_ms(pty_terminal& t, int ms) { t.wait_for([] { return false; }, ms); }
+
+// The screen moves on: the game has made a step.
+bool next_step(pty_terminal& t) {
+    const std::string before = t.screen_text();
+    return t.wait_for([&] { return t.screen_text() != before; }, 3000);
+}
+
+// Esc and then another key within the same step are two keys: the Esc
+// leaves the game (it was read as Alt+x when both were taken in together).
+TEST(kavril_terminal, esc_then_a_key_in_the_same_game_step_leaves_the_game) {
+    pty_terminal t(INSTALLED_KAVRIL, at_menu(80, 25));
+    start_game(t);
+    ASSERT_TRUE(next_step(t));
+    t.key(VTERM_KEY_ESCAPE);
+    pause_ms(t, 60);
+    t.unichar('x');
+    EXPECT_TRUE(t.wait_for([&] { return in_menu(t); }, 3000)) << t.screen_text();
+    kavril_e2e::quit_from_menu(t);
+}
+
+// A lone Esc acts at the next step, even at a slow pace of 2 s a step.
+TEST(kavril_terminal, a_lone_esc_leaves_the_game_at_the_next_step) {
+    pty_terminal t(INSTALLED_KAVRIL, at_menu(80, 25));
+    start_game(t);
+    t.type("S");
+    t.type("2000");
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(next_step(t));
+    ASSERT_TRUE(next_step(t));  // a step at the new pace has begun
+    const auto sent = std::chrono::steady_clock::now();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); }, 6000)) << t.screen_text();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    EXPECT_LT(took.count(), 3000) << "a step is 2000 ms";
     kavril_e2e::quit_from_menu(t);
 }
 
