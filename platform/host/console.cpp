@@ -232,6 +232,8 @@ void console_write(stream s, const char* bytes, std::size_t count) {
 
 void console_flush() { host::terminal_render(); }
 
+void ctrl_c_as_key(bool on) { host::terminal_program_interrupt_as_key(on); }
+
 void clear_screen() { host::terminal_screen().clear(); }
 
 void go_to(int column, int row) { host::terminal_screen().go_to(column, row); }

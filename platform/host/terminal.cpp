@@ -523,7 +523,21 @@ void terminal_resume() {
 
 bool terminal_is_plain() { return t.plain; }
 
-void terminal_interrupt_as_key(bool on) { interrupt_as_key = on ? 1 : 0; }
+namespace {
+bool interrupt_key_for_command = false;
+bool interrupt_key_for_program = false;
+void update_interrupt_as_key() { interrupt_as_key = interrupt_key_for_command || interrupt_key_for_program ? 1 : 0; }
+}  // namespace
+
+void terminal_interrupt_as_key(bool on) {
+    interrupt_key_for_command = on;
+    update_interrupt_as_key();
+}
+
+void terminal_program_interrupt_as_key(bool on) {
+    interrupt_key_for_program = on;
+    update_interrupt_as_key();
+}
 
 screen_model& terminal_screen() { return t.model; }
 

@@ -79,4 +79,43 @@ TEST(kavril_terminal, a_lone_esc_leaves_the_game_at_the_next_step) {
     kavril_e2e::quit_from_menu(t);
 }
 
+// The last row with anything on it: where the newest output is.
+std::string last_line(const pty_terminal& t) {
+    for (int r = t.rows(); r >= 1; --r)
+        if (!t.row(r).empty()) return t.row(r);
+    return "";
+}
+
+// At the DOS prompt Ctrl-C is a shell's: it drops the line being typed and
+// continues at the wait after a command; kavril goes on (it ended with
+// status 130 before).
+TEST(kavril_terminal, ctrl_c_at_the_dos_prompt_drops_the_line_and_kavril_goes_on) {
+    e2e::pty_options o = at_menu();
+    o.directory = "/";
+    pty_terminal t(INSTALLED_KAVRIL, o);
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    t.type("5");
+    ASSERT_TRUE(t.wait_for_row(1, "C:\\>")) << t.screen_text();
+    t.type("ech");
+    ASSERT_TRUE(t.wait_for_row(1, "C:\\>ech")) << t.screen_text();
+    t.unichar('c', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_for([&] { return t.row(1) == "C:\\>ech^C" && t.row(2) == "C:\\>"; })) << t.screen_text();
+
+    t.type("echo hi");
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for([&] { return last_line(t) == "Key:next Esc:leave"; })) << t.screen_text();
+    t.unichar('c', VTERM_MOD_CTRL);  // at the wait after a command: the next prompt
+    ASSERT_TRUE(t.wait_for([&] { return last_line(t) == "C:\\>"; })) << t.screen_text();
+    EXPECT_TRUE(t.running());
+
+    // Esc cancels the line, Esc at the wait leaves; in the menu Ctrl-C ends kavril again.
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for([&] { return last_line(t) == "Key:next Esc:leave"; })) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    t.unichar('c', VTERM_MOD_CTRL);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_status(), 130);
+}
+
 }  // namespace
