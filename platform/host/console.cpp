@@ -13,6 +13,7 @@
 #include "platform/common/files.h"
 #include "platform/dos.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/render_ticker.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
@@ -130,11 +131,21 @@ long ms_until(const timespec& deadline) {
     return ns <= 0 ? 0 : (ns + 999999) / 1000000;
 }
 
+// The screen model changed: what changed is on the terminal within 100 ms,
+// whether or not a key is awaited next.
+void screen_changed() {
+    if (!host::terminal_started() || host::terminal_is_plain()) return;
+    if (host::take_render_due()) host::terminal_render();
+    else host::screen_written();
+}
+
 }  // namespace
 
 bool detail::confirm_key_waiting() {
     // Cleared before looking, so that input arriving meanwhile raises it again.
     key_hint.store(false, std::memory_order_relaxed);
+    // Long work checks for keys often: what it wrote is shown meanwhile.
+    if (host::take_render_due()) host::terminal_render();
     take_available();
     const bool waiting = kb.count > 0 || kb.ended;
     if (waiting || kb.decoder.pending() || !host::terminal_input_signals()) key_hint.store(true, std::memory_order_relaxed);
@@ -228,17 +239,24 @@ void console_write(stream s, const char* bytes, std::size_t count) {
     const bool plain = host::terminal_is_plain();
     if (plain || host::terminal_stream_on_screen(s)) host::terminal_screen().write(bytes, count);
     if (!host::terminal_stream_on_screen(s)) host::terminal_write_off_screen(s, bytes, count);
+    screen_changed();
 }
 
 void console_flush() { host::terminal_render(); }
 
 void ctrl_c_as_key(bool on) { host::terminal_program_interrupt_as_key(on); }
 
-void clear_screen() { host::terminal_screen().clear(); }
+void clear_screen() {
+    host::terminal_screen().clear();
+    screen_changed();
+}
 
 void go_to(int column, int row) { host::terminal_screen().go_to(column, row); }
 
-void clear_to_end_of_line() { host::terminal_screen().clear_to_end_of_line(); }
+void clear_to_end_of_line() {
+    host::terminal_screen().clear_to_end_of_line();
+    screen_changed();
+}
 
 void cursor_off() { host::terminal_cursor_off(); }
 

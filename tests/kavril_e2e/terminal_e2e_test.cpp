@@ -118,4 +118,41 @@ TEST(kavril_terminal, ctrl_c_at_the_dos_prompt_drops_the_line_and_kavril_goes_on
     EXPECT_EQ(t.exit_status(), 130);
 }
 
+// A replace-all over memory shows its matches as it goes, not only when it
+// next waits for a key (the screen stayed on "Replace all? Esc=no").
+TEST(kavril_terminal, a_replace_all_over_memory_shows_its_matches_as_it_goes) {
+    e2e::pty_options o = at_menu(80, 25);
+    o.env.push_back("KAVRIL_EMULATE_HARDWARE=1");
+    pty_terminal t(INSTALLED_KAVRIL, o);
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    t.type("6");
+    ASSERT_TRUE(t.wait_for_text("F2")) << t.screen_text();
+    function_key(t, 2);
+    ASSERT_TRUE(t.wait_for_text("Find:")) << t.screen_text();
+    t.type(" ");  // blanks are everywhere in the video memory
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("Replace")) << t.screen_text();
+    t.type(" ");
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("Segment:")) << t.screen_text();
+    t.type("0");
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("Offset:")) << t.screen_text();
+    t.type("0");
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("Match at")) << t.screen_text();
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("Replace all? Esc=no")) << t.screen_text();
+    t.key(VTERM_KEY_ENTER);
+    EXPECT_TRUE(t.wait_for_text("Replacing all", 2000)) << t.screen_text();
+    EXPECT_EQ(t.screen_text().find("Search ended"), std::string::npos) << "the replace-all was to be still at work";
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for_text("Search stopped")) << t.screen_text();
+    t.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.wait_for_text("F2")) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    kavril_e2e::quit_from_menu(t);
+}
+
 }  // namespace
