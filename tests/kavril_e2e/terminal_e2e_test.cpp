@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "kavril_session.h"
 
@@ -153,6 +154,31 @@ TEST(kavril_terminal, a_replace_all_over_memory_shows_its_matches_as_it_goes) {
     t.key(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
     kavril_e2e::quit_from_menu(t);
+}
+
+// A terminal narrower than 80 columns gets the calculator's layout in its
+// top-left 21 x 8: the menu and the memory view fit, nothing wraps or scrolls.
+TEST(kavril_terminal, a_narrow_terminal_gets_the_calculators_layout) {
+    for (const auto& [columns, rows] : {std::pair{40, 8}, std::pair{60, 20}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        e2e::pty_options o = at_menu(columns, rows);
+        o.env.push_back("KAVRIL_EMULATE_HARDWARE=1");
+        pty_terminal t(INSTALLED_KAVRIL, o);
+        ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+        EXPECT_TRUE(t.wait_for_row(8, "8 Number tools     \xE2\x86\x93")) << t.screen_text();
+        t.type("6");
+        ASSERT_TRUE(t.wait_for_text("F1")) << t.screen_text();
+        function_key(t, 1);
+        ASSERT_TRUE(t.wait_for([&] { return t.row(8).find(':') != std::string::npos; })) << t.screen_text();
+        for (int r = 1; r <= 7; ++r) EXPECT_EQ(t.row(r).size(), 21u) << t.screen_text();
+        EXPECT_LE(t.row(8).size(), 21u) << t.screen_text();
+        for (int r = 9; r <= rows; ++r) EXPECT_EQ(t.row(r), "") << t.screen_text();
+        t.key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(t.wait_for_text("F1")) << t.screen_text();
+        t.key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+        kavril_e2e::quit_from_menu(t);
+    }
 }
 
 }  // namespace
