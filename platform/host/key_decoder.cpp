@@ -244,7 +244,7 @@ key_code ss3_key(std::string_view body, char final) {
     switch (final) {
     // Keypad Enter and / as the standard BIOS keyboard service gives them:
     // the same codes as Enter and the main-row / key's scan code.
-    case 'M': return 0x1C0D;  // keypad Enter
+    case 'M': return (mods & keys::mod_ctrl) ? 0x1C0A : 0x1C0D;  // keypad Enter, as Enter and Ctrl+Enter
     case 'j': return 0x372A;  // keypad *
     case 'k': return 0x4E2B;  // keypad +
     case 'l': return 0x532C;  // keypad , (the decimal key where it types a comma)
