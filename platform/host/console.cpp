@@ -81,6 +81,11 @@ input read_one(int timeout_ms) {
     std::uint8_t byte = 0;
     const ssize_t n = read(p[0].fd, &byte, 1);
     if (n == 1) {
+        // An Esc that waited the escape delay is a key of its own, and this
+        // byte the next (Esc, then x), unless the byte goes on with a
+        // sequence that the terminal sent in pieces.
+        if (kb.decoder.lone_escape() && byte != '[' && byte != 'O' && ms_since(kb.last_byte) >= escape_delay_ms)
+            push(kb.decoder.flush());
         clock_gettime(CLOCK_MONOTONIC, &kb.last_byte);
         push(kb.decoder.feed(byte));
         return input::byte;
@@ -94,22 +99,13 @@ input read_one(int timeout_ms) {
 
 constexpr key_code ctrl_c = 0x2E03;
 
-// Ends an open sequence whose last byte came the escape delay ago or more:
-// a byte that arrives later is a key of its own (Esc, then x).
-bool flush_if_stale() {
-    if (!kb.decoder.pending() || ms_since(kb.last_byte) < escape_delay_ms) return false;
-    push(kb.decoder.flush());
-    return true;
-}
-
 // Decodes what has arrived, without waiting, until a key is queued.
 void take_available() {
     if (host::terminal_take_interrupt()) push_key(ctrl_c);
     while (kb.count == 0 && !kb.ended) {
-        if (flush_if_stale()) break;
         if (read_one(0) != input::byte) break;
     }
-    if (kb.count == 0) flush_if_stale();
+    if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
 }
 
 timespec after_ms(unsigned milliseconds) {
