@@ -9,6 +9,9 @@
 // Reads a line into `str` (at most `length` + 1 characters, so the buffer
 // holds `length` + 2 bytes). Returns the line's length, or 0 after a cancel.
 double string(char* str, std::int16_t length);
+// string() for a shell's prompt: Ctrl-C (0x2E03) drops the line, which
+// returns -1 with ERROR 1 (a cancel key returns 0 as in string()).
+double string_or_ctrl_c(char* str, std::int16_t length);
 
 // Reads a decimal number of at most `length` characters (minus sign
 // included) whose value without sign is at most `maxnum` (0: no bound).

@@ -27,9 +27,9 @@ char alpha_letter(dos::key_code k) {
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+constexpr dos::key_code ctrl_c = 0x2E03;
 
-double string(char* str, std::int16_t length) {
+double line_input(char* str, std::int16_t length, bool ctrl_c_drops) {
     std::int16_t i = 0;
     auto insert = [&](char c) {
         str[i] = c;
@@ -68,6 +68,11 @@ double string(char* str, std::int16_t length) {
             if (value < 256 && i <= length) insert(static_cast<char>(value));
         }
 
+        if (ctrl_c_drops && k == ctrl_c) {
+            ERROR = 1;
+            return -1;
+        }
+
         if (keys::is_cancel(k)) {
             ERROR = 1;
             return 0;
@@ -88,3 +93,9 @@ double string(char* str, std::int16_t length) {
         }
     }
 }
+
+}  // namespace
+
+double string(char* str, std::int16_t length) { return line_input(str, length, false); }
+
+double string_or_ctrl_c(char* str, std::int16_t length) { return line_input(str, length, true); }

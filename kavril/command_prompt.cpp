@@ -1,6 +1,8 @@
 // The command prompt: command lines typed after the current directory and
 // run through the system's command interpreter, until a cancel key at the
-// wait after a command.
+// wait after a command. Ctrl-C is a key here, as at a shell's prompt: it
+// drops the line being typed (a new prompt follows at once), continues at
+// the wait after a command, and interrupts a running command.
 //
 // Texts: 3 the environment entry added on the calculator (name=value);
 // 28 the prompt (string: the current directory); 29 after the typed line
@@ -25,11 +27,7 @@ constexpr std::size_t directory_size = 127;
 constexpr std::int16_t line_limit = 127;  // string() stores up to 128 characters
 constexpr std::size_t line_size = 129;
 
-}  // namespace
-
-void command_prompt() {
-    ERROR = 0;
-    dos::clear_screen();
+void prompt_loop() {
     if (CASIO != 0) dos::add_environment(readtxt(3));
     char directory[directory_size];
     char line[line_size] = {};
@@ -37,7 +35,11 @@ void command_prompt() {
         // A directory too long for the buffer is shown as nothing.
         if (dos::current_directory(directory, sizeof directory) != 0) directory[0] = 0;
         textres::print_text(28, {static_cast<const char*>(directory)});
-        string(line, line_limit);
+        if (string_or_ctrl_c(line, line_limit) < 0) {
+            put_text("^C");
+            textres::print_text(29);
+            continue;
+        }
         textres::print_text(29);
         if (ERROR == 0) {
             const int result = dos::run_command(line);
@@ -46,4 +48,14 @@ void command_prompt() {
         }
         if (keys::is_cancel(anykey_with_hint(27))) return;
     }
+}
+
+}  // namespace
+
+void command_prompt() {
+    ERROR = 0;
+    dos::clear_screen();
+    dos::ctrl_c_as_key(true);
+    prompt_loop();
+    dos::ctrl_c_as_key(false);
 }

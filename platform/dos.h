@@ -37,6 +37,10 @@ inline bool key_waiting() {
     return detail::key_hint.load(std::memory_order_relaxed) && detail::confirm_key_waiting();
 }
 
+// While `on`, Ctrl-C does not end the program but arrives as the key
+// 0x2E03, as a shell's prompt takes it. Off at start.
+void ctrl_c_as_key(bool on);
+
 // Waits until a key is waiting or `milliseconds` have passed, whichever
 // comes first, without using the processor meanwhile. True when a key is
 // waiting (wait_key() then returns at once).

@@ -13,6 +13,7 @@
 #include "platform/common/files.h"
 #include "platform/dos.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/render_ticker.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
@@ -80,6 +81,11 @@ input read_one(int timeout_ms) {
     std::uint8_t byte = 0;
     const ssize_t n = read(p[0].fd, &byte, 1);
     if (n == 1) {
+        // An Esc that waited the escape delay is a key of its own, and this
+        // byte the next (Esc, then x), unless the byte goes on with a
+        // sequence that the terminal sent in pieces.
+        if (kb.decoder.lone_escape() && byte != '[' && byte != 'O' && ms_since(kb.last_byte) >= escape_delay_ms)
+            push(kb.decoder.flush());
         clock_gettime(CLOCK_MONOTONIC, &kb.last_byte);
         push(kb.decoder.feed(byte));
         return input::byte;
@@ -102,11 +108,40 @@ void take_available() {
     if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
 }
 
+timespec after_ms(unsigned milliseconds) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += milliseconds / 1000;
+    t.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+long ms_until(const timespec& deadline) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long ns = (deadline.tv_sec - now.tv_sec) * 1000000000L + (deadline.tv_nsec - now.tv_nsec);
+    return ns <= 0 ? 0 : (ns + 999999) / 1000000;
+}
+
+// The screen model changed: what changed is on the terminal within 100 ms,
+// whether or not a key is awaited next.
+void screen_changed() {
+    if (!host::terminal_started() || host::terminal_is_plain()) return;
+    if (host::take_render_due()) host::terminal_render();
+    else host::screen_written();
+}
+
 }  // namespace
 
 bool detail::confirm_key_waiting() {
     // Cleared before looking, so that input arriving meanwhile raises it again.
     key_hint.store(false, std::memory_order_relaxed);
+    // Long work checks for keys often: what it wrote is shown meanwhile.
+    if (host::take_render_due()) host::terminal_render();
     take_available();
     const bool waiting = kb.count > 0 || kb.ended;
     if (waiting || kb.decoder.pending() || !host::terminal_input_signals()) key_hint.store(true, std::memory_order_relaxed);
@@ -161,6 +196,36 @@ bool wait_key_ms(unsigned milliseconds) {
     }
 }
 
+// The program sleeps, but the input is taken in as it arrives until a key
+// is queued: an Esc is timed from its own arrival, so that Esc and a key
+// pressed later in the same sleep are two keys, and a lone Esc is a key
+// by the time the sleep ends.
+void delay_ms(unsigned milliseconds) {
+    console_flush();  // the screen is what the user waits with
+    const timespec deadline = after_ms(milliseconds);
+    for (;;) {
+        if (kb.count > 0 || kb.ended) {
+            detail::key_hint.store(true, std::memory_order_relaxed);
+            // To the deadline, however often a signal wakes us.
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+            }
+            return;
+        }
+        const long left = ms_until(deadline);
+        if (left <= 0) return;
+        int timeout = static_cast<int>(left);
+        if (kb.decoder.pending()) {
+            const long waited = ms_since(kb.last_byte);
+            if (waited >= escape_delay_ms) {
+                push(kb.decoder.flush());
+                continue;
+            }
+            timeout = std::min(timeout, static_cast<int>(escape_delay_ms - waited));
+        }
+        if (read_one(timeout) == input::woken) host::terminal_render();
+    }
+}
+
 void console_write(stream s, const char* bytes, std::size_t count) {
     if (!host::terminal_started()) {
         host::write_fully(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, bytes, count);
@@ -170,15 +235,24 @@ void console_write(stream s, const char* bytes, std::size_t count) {
     const bool plain = host::terminal_is_plain();
     if (plain || host::terminal_stream_on_screen(s)) host::terminal_screen().write(bytes, count);
     if (!host::terminal_stream_on_screen(s)) host::terminal_write_off_screen(s, bytes, count);
+    screen_changed();
 }
 
 void console_flush() { host::terminal_render(); }
 
-void clear_screen() { host::terminal_screen().clear(); }
+void ctrl_c_as_key(bool on) { host::terminal_program_interrupt_as_key(on); }
+
+void clear_screen() {
+    host::terminal_screen().clear();
+    screen_changed();
+}
 
 void go_to(int column, int row) { host::terminal_screen().go_to(column, row); }
 
-void clear_to_end_of_line() { host::terminal_screen().clear_to_end_of_line(); }
+void clear_to_end_of_line() {
+    host::terminal_screen().clear_to_end_of_line();
+    screen_changed();
+}
 
 void cursor_off() { host::terminal_cursor_off(); }
 

@@ -242,13 +242,15 @@ key_code ss3_key(std::string_view body, char final) {
         return static_cast<key_code>(scan[static_cast<std::size_t>(digit)] << 8 | ('0' + digit));
     }
     switch (final) {
-    case 'M': return 0xE00D;  // keypad Enter
+    // Keypad Enter and / as the standard BIOS keyboard service gives them:
+    // the same codes as Enter and the main-row / key's scan code.
+    case 'M': return (mods & keys::mod_ctrl) ? 0x1C0A : 0x1C0D;  // keypad Enter, as Enter and Ctrl+Enter
     case 'j': return 0x372A;  // keypad *
     case 'k': return 0x4E2B;  // keypad +
     case 'l': return 0x532C;  // keypad , (the decimal key where it types a comma)
     case 'm': return 0x4A2D;  // keypad -
     case 'n': return 0x532E;  // keypad .
-    case 'o': return 0xE02F;  // keypad /
+    case 'o': return 0x352F;  // keypad /
     case 'X': return dos::pc::key_for_char('=');
     case 'a': return keys::navigation(nav::up, keys::mod_ctrl);  // rxvt
     case 'b': return keys::navigation(nav::down, keys::mod_ctrl);

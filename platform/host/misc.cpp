@@ -1,7 +1,7 @@
-// Random numbers and the millisecond delay on the host.
+// Random numbers on the host (the millisecond delay is the console's: it
+// takes in keys as they arrive).
 #include <time.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <random>
 
@@ -26,21 +26,6 @@ void randomize() {
 int random_below(int limit) {
     if (limit <= 0) return 0;
     return std::uniform_int_distribution<int>(0, limit - 1)(generator());
-}
-
-void delay_ms(unsigned milliseconds) {
-    console_flush();  // the screen is what the user waits with
-    timespec deadline{};
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    // To the deadline, however often a signal (the terminal's input) wakes us.
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
 }
 
 }  // namespace dos

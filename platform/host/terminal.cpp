@@ -33,6 +33,9 @@ namespace {
 constexpr int min_width = 21;
 constexpr int min_height = 8;
 constexpr int max_size = 255;  // the text-window information holds sizes in bytes
+// The programs have two layouts: the calculator's 21 x 8 and the PC's,
+// whose texts are written for 80 columns.
+constexpr int pc_width = 80;
 
 struct terminal {
     bool started = false;
@@ -93,7 +96,11 @@ bool parse_size(const char* text, int& width, int& height) {
     return true;
 }
 
-// The text window: KAVRIL_SCREEN, or the terminal's size (or 80 x 25 for a plain stream).
+// The text window: KAVRIL_SCREEN, or the terminal's size (or 80 x 25 for a
+// plain stream). A terminal narrower than the PC's 80 columns gets the
+// calculator's 21 columns (of its whole height, as a terminal 21 columns
+// wide) in its top-left corner: the PC's texts would wrap there and scroll
+// the page away.
 bool choose_window(int term_width, int term_height, int& width, int& height) {
     const char* wanted = std::getenv("KAVRIL_SCREEN");
     if (wanted != nullptr && *wanted != '\0') {
@@ -120,7 +127,7 @@ bool choose_window(int term_width, int term_height, int& width, int& height) {
                     .c_str());
         return false;
     }
-    width = std::min(term_width, max_size);
+    width = term_width < pc_width ? min_width : std::min(term_width, max_size);
     height = std::min(term_height, max_size);
     return true;
 }
@@ -523,7 +530,21 @@ void terminal_resume() {
 
 bool terminal_is_plain() { return t.plain; }
 
-void terminal_interrupt_as_key(bool on) { interrupt_as_key = on ? 1 : 0; }
+namespace {
+bool interrupt_key_for_command = false;
+bool interrupt_key_for_program = false;
+void update_interrupt_as_key() { interrupt_as_key = interrupt_key_for_command || interrupt_key_for_program ? 1 : 0; }
+}  // namespace
+
+void terminal_interrupt_as_key(bool on) {
+    interrupt_key_for_command = on;
+    update_interrupt_as_key();
+}
+
+void terminal_program_interrupt_as_key(bool on) {
+    interrupt_key_for_program = on;
+    update_interrupt_as_key();
+}
 
 screen_model& terminal_screen() { return t.model; }
 
@@ -572,7 +593,7 @@ void terminal_load_key_sequences(key_decoder& decoder) {
         {"khome", keys::navigation(nav::home, 0)},    {"kend", keys::navigation(nav::end, 0)},
         {"kich1", keys::navigation(nav::insert, 0)},  {"kdch1", keys::navigation(nav::del, 0)},
         {"kpp", keys::navigation(nav::page_up, 0)},   {"knp", keys::navigation(nav::page_down, 0)},
-        {"kcbt", 0x0F00},                             {"kent", 0xE00D},
+        {"kcbt", 0x0F00},                             {"kent", 0x1C0D},
     };
     // The keypad's own sequences keep their keypad codes, whatever the entry
     // calls them (vt100 names keypad 4 to 8 kf5 to kf10).

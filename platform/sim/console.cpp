@@ -33,6 +33,9 @@ key_code wait_key() {
     return k;
 }
 
+// A key script's 0x2E03 is the key Ctrl+C already.
+void ctrl_c_as_key(bool) {}
+
 bool wait_key_ms(unsigned milliseconds) {
     auto& m = machine();
     // No key will ever come: the run ends as at a blocking wait.

@@ -35,6 +35,10 @@ TEST(Screen, DrawsCodePage437AndTheCalculatorsArrowsAsUnicode) {
         {21, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
         {80, 25, nullptr, "┌─┐ keys ÷₧÷ƒ", "80x25 at 1,2"},
         {80, 25, "KAVRIL_SCREEN=21x8", "┌─┐ keys ↑↓", "21x8 at 1,2"},
+        // Narrower than the PC's 80 columns: the calculator's layout, in the corner.
+        {22, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
+        {40, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
+        {79, 30, nullptr, "┌─┐ keys ↑↓", "21x30 at 1,2"},
         {100, 40, "KAVRIL_SCREEN=40x10", "┌─┐ keys ÷₧÷ƒ", "40x10 at 1,2"},
         {21, 8, "LC_ALL=C", "┌─┐ keys ↑↓", "21x8 at 1,2"},  // glyphs even without a UTF-8 locale
     };
@@ -145,6 +149,31 @@ TEST(Keys, KeyWaitingNoticesKeysDuringALongComputation) {
     t.type("xy");
     EXPECT_TRUE(t.wait_for_text("[4]=2D78"));
     EXPECT_TRUE(t.wait_for_text("[5]=1579"));
+}
+
+// What a computation prints is on the screen while it goes on, though it
+// only checks for keys and never waits for one.
+TEST(Screen, OutputShowsDuringALongComputation) {
+    pty_options o;
+    o.args = {"work"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_text("work 1", 1000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_for_text("work 2", 1000)) << t.screen_text();
+    EXPECT_EQ(t.screen_text().find("work 4"), std::string::npos) << t.screen_text();
+    EXPECT_TRUE(t.wait_for_text("work 5", 3000)) << t.screen_text();
+}
+
+// A change of size repaints at once, also while the program computes and
+// waits for no key: rows that a smaller terminal cut off come back.
+TEST(Screen, RepaintsAtOnceAfterAResizeDuringALongComputation) {
+    pty_options o;
+    o.args = {"work"};
+    pty_terminal t(KEYECHO, o);
+    ASSERT_TRUE(t.wait_for_text("work 2", 2000)) << t.screen_text();
+    t.resize(8, 4);
+    t.resize(80, 25);
+    EXPECT_TRUE(t.wait_for([&] { return t.row(1) == "┌─┐ keys ÷₧÷ƒ" && t.row(2) == "80x25 at 1,2"; }, 300))
+        << t.screen_text();
 }
 
 TEST(Keys, CtrlCIsAKeyWhileACommandAsksForIt) {
@@ -286,7 +315,7 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
     for (const ending& e : endings) {
         SCOPED_TRACE(e.name);
         pty_terminal t(KEYECHO, sized(30, 10));
-        ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+        ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
         ASSERT_TRUE(t.alternate_screen());
         ASSERT_TRUE(t.application_keypad());
         if (e.signal != 0)
@@ -313,7 +342,7 @@ TEST(Exit, StopAndQuitKeysDuringTheWayOutChangeNothing) {
             pty_options o = sized(30, 10);
             o.keep_output_on_signal_keys = true;
             pty_terminal t(KEYECHO, o);
-            ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+            ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
             t.unichar('x', VTERM_MOD_CTRL);
             for (int i = 0; i < 400 && t.running(); ++i) {
                 t.send(key);
@@ -331,10 +360,10 @@ TEST(Exit, StopAndQuitKeysDuringTheWayOutChangeNothing) {
 // modes, its own screen drawn again, the hidden cursor and the keypad mode.
 TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
     pty_terminal t(KEYECHO, sized(30, 10));
-    ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+    ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
     const auto taken = [&] {
         return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() &&
-               t.row(1) == "┌─┐ keys ÷₧÷ƒ" && t.row(2) == "30x10 at 1,2";
+               t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x10 at 1,2";
     };
 
     // Ctrl-Z's signal. No shell controls the test's process group, so the
@@ -363,10 +392,10 @@ TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
 
 TEST(Exit, TheLastScreenStaysVisibleAfterANormalEnd) {
     pty_terminal t(KEYECHO, sized(30, 10));
-    ASSERT_TRUE(t.wait_for_row(2, "30x10 at 1,2"));
+    ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
     t.unichar('x', VTERM_MOD_CTRL);
     ASSERT_TRUE(t.wait_exit());
-    EXPECT_EQ(t.row(1), "┌─┐ keys ÷₧÷ƒ");
+    EXPECT_EQ(t.row(1), "┌─┐ keys ↑↓");
     EXPECT_EQ(t.row(3), "[1]=2D18");
     EXPECT_EQ(t.cursor_row(), 4);
 }

@@ -141,8 +141,9 @@ const std::vector<key_case>& key_cases() {
         {"keypad -", vterm_key(VTERM_KEY_KP_MINUS), {0x4A2D}},
         {"keypad .", vterm_key(VTERM_KEY_KP_PERIOD), {0x532E}},
         {"keypad ,", vterm_key(VTERM_KEY_KP_COMMA), {0x532C}},
-        {"keypad /", vterm_key(VTERM_KEY_KP_DIVIDE), {0xE02F}},
-        {"keypad Enter", vterm_key(VTERM_KEY_KP_ENTER), {0xE00D}},
+        {"keypad /", vterm_key(VTERM_KEY_KP_DIVIDE), {0x352F}},
+        {"keypad Enter", vterm_key(VTERM_KEY_KP_ENTER), {0x1C0D}},
+        {"Ctrl+keypad Enter (xterm)", raw_bytes("\x1BO5M"), {0x1C0A}},
         {"keypad =", vterm_key(VTERM_KEY_KP_EQUAL), {0x0D3D}},
         // Alt (ESC first): the calculator's keys, else the BIOS Alt codes.
         {"Alt+A (alpha)", vterm_char('a', alt), {0x3800}},

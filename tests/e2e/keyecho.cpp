@@ -3,9 +3,12 @@
 //
 // Arguments: "cursor" leaves the cursor on; "busy" spins on key_waiting()
 // between keys, as a long computation does; "path" shows argument 0;
-// "interrupt-key" makes Ctrl-C a key, as while a command runs.
+// "interrupt-key" makes Ctrl-C a key, as while a command runs; "work"
+// first prints "work 1" .. "work 5" during 2 s of computation that only
+// checks for keys, as a long search does.
 // Ctrl+X ends it with status 0; Ctrl+R hands the terminal over and takes it
 // back, as a failed program replacement does, then shows "back".
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +29,13 @@ int program_main(int argc, char** argv) {
     bool busy = false;
     bool path = false;
     bool interrupt_key = false;
+    bool work = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "cursor") == 0) cursor = true;
         if (std::strcmp(argv[i], "busy") == 0) busy = true;
         if (std::strcmp(argv[i], "path") == 0) path = true;
         if (std::strcmp(argv[i], "interrupt-key") == 0) interrupt_key = true;
+        if (std::strcmp(argv[i], "work") == 0) work = true;
     }
     if (!cursor) dos::cursor_off();
     dos::host::terminal_interrupt_as_key(interrupt_key);
@@ -43,6 +48,14 @@ int program_main(int argc, char** argv) {
     if (path) {
         print(argv[0]);
         print("\r\n");
+    }
+    if (work) {
+        for (int step = 1; step <= 5; ++step) {
+            std::snprintf(line, sizeof line, "work %d\r\n", step);
+            print(line);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (std::chrono::steady_clock::now() < until) (void)dos::key_waiting();
+        }
     }
     for (unsigned n = 1;; ++n) {
         dos::console_flush();

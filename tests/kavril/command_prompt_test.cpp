@@ -66,6 +66,21 @@ TEST(command_prompt, a_cancelled_line_runs_nothing_and_does_not_leave) {
     EXPECT_EQ(left.row(1), "Item 1");
 }
 
+// Ctrl-C is a shell's here: it drops the line being typed with a new prompt
+// at once, and at the wait after a command it goes on to the next prompt.
+TEST(command_prompt, ctrl_c_drops_the_line_and_continues_after_a_command) {
+    constexpr dos::key_code ctrl_c = 0x2E03;
+    tool_test::scenario s(prompt_texts());
+    const auto run = s.run(keys({"5", "ab", ctrl_c, "x", ENTER, ctrl_c}));
+    EXPECT_EQ(run.commands, std::vector<std::string>{"x"});
+    EXPECT_EQ(run.row(1), "C:\\>ab^C");
+    EXPECT_EQ(run.row(2), "C:\\>x");
+    EXPECT_EQ(run.row(3), "C:\\>");
+    // On an empty line too; Esc cancels the line and Esc at the wait leaves.
+    const auto left = s.run(keys({"5", ctrl_c, ESC, ESC}));
+    EXPECT_EQ(left.row(1), "Item 1");
+}
+
 TEST(command_prompt, an_interpreter_that_cannot_start_is_reported_with_the_system_message) {
     tool_test::scenario s(prompt_texts());
     s.m.command_status = {-1, 3};

@@ -78,7 +78,7 @@ TEST(kavril_system_tools, key_inspector_shows_the_codes_the_terminal_keys_give) 
         {e2e::vterm_key(VTERM_KEY_PAGEDOWN), "Char 'Q' (81)", "Code (20736)", "Name [OTHER KEY]"},
         {e2e::vterm_char('a', VTERM_MOD_CTRL), "Char '\xE2\x98\xBA' (1)", "Code (7681)", "Name [OTHER KEY]"},
         {e2e::vterm_key(VTERM_KEY_KP_5), "Char '5' (53)", "Code (19509)", "Name [5]"},
-        {e2e::vterm_key(VTERM_KEY_KP_DIVIDE), "Char '/' (-209)", "Code (-8145)", "Name [OTHER KEY]"},
+        {e2e::vterm_key(VTERM_KEY_KP_DIVIDE), "Char '/' (47)", "Code (13615)", "Name [OTHER KEY]"},
     };
     for (const auto& c : cases) {
         e2e::send(t, c.key);
