@@ -111,8 +111,11 @@ void write_all(int handle, const char* bytes, std::size_t count) {
 // window as the display shows it (a 0 byte as a blank), trailing blanks
 // dropped.
 void write_block(const char* path, const char* heading) {
-    const int handle = dos::file_open(path, dos::open_mode::read_write_truncate);
-    if (handle < 0) return;
+    regs r;
+    r.ax = 0x3C00;  // create, or cut to nothing
+    r.dx = address(path);
+    if (int21(r)) return;
+    const int handle = lo(r.ax);
     write_all(handle, heading, std::strlen(heading));
     write_all(handle, "\n", 1);
     const dos::text_info window = dos::read_text_info();
