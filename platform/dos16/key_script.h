@@ -6,7 +6,9 @@
 //   "255"           the keys that type these characters on a PC keyboard
 //   wait 40         the next key comes only after the program has looked
 //                   40 times for a key and found none (a count that both
-//                   machines repeat exactly, unlike a time)
+//                   machines repeat exactly, unlike a time); each look
+//                   lasts a millisecond, and at a blocking wait for the
+//                   key the looks still to come pass as milliseconds
 //   screen          the screen as it is when the next key comes (or, after
 //                   a wait, when the wait is over) is kept in the dump
 //   random 0 16384  the numbers the random generator gives, in turn (each

@@ -225,7 +225,9 @@ bool test_key_waiting() {
 
 dos::key_code test_next_key() {
     if (!read_upcoming()) end_out_of_keys();
-    keep_screen_if_asked();  // a blocking wait skips the rest of a wait
+    // At a blocking wait the looks still to come pass as time.
+    for (; looked < upcoming.looks; ++looked) pause_a_millisecond();
+    keep_screen_if_asked();
     upcoming.read = false;
     looked = 0;
     ++used;

@@ -33,7 +33,8 @@ bool detail::confirm_key_waiting() {
 key_code wait_key() {
     auto& m = machine();
     if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
-    sim::detail::pass_time(m, sim::detail::idle_left(m));
+    // The rest of the idle time, and the looks still to come, pass.
+    sim::detail::pass_time(m, sim::detail::idle_left(m) + sim::detail::looks_left(m));
     sim::detail::keep_screen_if_asked(m);
     const key_code k = m.config.keys[m.next_key++];
     m.idle_spent = 0;

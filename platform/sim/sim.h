@@ -40,7 +40,8 @@ struct machine {
     // Looks before a key: {k, n} means that key k is waiting only after the
     // program looked for a key n times in vain (key_waiting, or a
     // wait_key_ms, each costing a millisecond of idle time, the wait its
-    // length): a count that a real machine can repeat exactly.
+    // length): a count that a real machine can repeat exactly. A blocking
+    // wait_key lets the looks still to come pass as milliseconds.
     std::map<std::size_t, unsigned> looks_before;
     // Keys before which the screen is kept (outcome.kept_screens): as it is
     // when the key comes, at a blocking wait or at the look that finds it.
