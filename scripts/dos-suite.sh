@@ -46,7 +46,8 @@ if ! build_dos . build/dos; then
 fi
 grep -E '\.COM: ' build/dos/build.log
 
-if ! command -v dosbox >/dev/null 2>&1; then
+dosbox="${DOSBOX:-dosbox}"  # DOSBOX=name: another emulator binary (or none)
+if ! command -v "$dosbox" >/dev/null 2>&1; then
   echo "(scripts/install-deps.sh --tests installs DOSBox)"
   echo "not run: DOS suite (DOSBox missing)"
   exit 0
@@ -137,7 +138,7 @@ pcspeaker=false
 mpu401=none
 EOF
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 \
-    dosbox -conf "$work/dosbox.conf" -noconsole -c "mount c $root/$work/dosbox" -c "c:" -c "CALL RUN.BAT" -c exit \
+    "$dosbox" -conf "$work/dosbox.conf" -noconsole -c "mount c $root/$work/dosbox" -c "c:" -c "CALL RUN.BAT" -c exit \
     >"$work/dosbox.log" 2>&1 || true
   [ -f "$work/dosbox/DONE.TXT" ] || echo "DOSBox did not finish the scenarios (see $work/dosbox.log)"
 }
