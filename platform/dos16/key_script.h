@@ -13,7 +13,8 @@
 //                   a wait, when the wait is over) is kept in the dump
 //   random 0 16384  the numbers the random generator gives, in turn (each
 //                   taken modulo its limit), starting over after the last;
-//                   decimal, to the end of the line, for the whole run
+//                   decimal, 0 to 65535, to the end of the line, at most
+//                   64 of them, for the whole run wherever they stand
 //
 // Items are separated by blanks or line ends.
 #pragma once

@@ -113,7 +113,14 @@ int main(int argc, char** argv) {
             break;
         case dos16::script_item::wait: looks += item.number; break;
         case dos16::script_item::screen: keep = true; break;
-        case dos16::script_item::random_value: m.random_values.push_back(static_cast<int>(item.number)); break;
+        case dos16::script_item::random_value:
+            // The DOS test mode keeps 64 values of 16 bits.
+            if (item.number > 65535 || m.random_values.size() == 64) {
+                std::fprintf(stderr, "dos_sim: %s: random numbers are 0 to 65535, at most 64\n", key_file.c_str());
+                return 2;
+            }
+            m.random_values.push_back(static_cast<int>(item.number));
+            break;
         }
     }
     if (script.at < script.size) {
