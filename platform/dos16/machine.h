@@ -44,20 +44,28 @@ void program_path(char* out, std::size_t size);
 
 // ---- The test mode ---------------------------------------------------------
 //
-// With KAVRIL_KEYS naming a key file, keys come from that file instead of
-// the keyboard; when the keys run out, or the program ends, the screen is
-// written to the file KAVRIL_DUMP names. KAVRIL_KEYPOS (five digits, set
-// by whoever starts the run) counts the keys used, so that a program that
-// takes over from another one goes on from where it stopped.
+// With KAVRIL_KEYS naming a key file (key_script.h), keys come from that
+// file instead of the keyboard, and screens go to the file KAVRIL_DUMP
+// names, each as a heading line and the window's rows as the display shows
+// them: "screen at key N" for a screen the key file asks to keep, and at
+// the end "exit S", "replaced PATH" or "out of keys". A run that runs out
+// of keys (a blocking wait with none left, or ten seconds of looking for
+// one) ends with exit status 3. KAVRIL_KEYPOS (five digits, set by whoever
+// starts the run) counts the keys used, so that a program that takes over
+// from another one goes on from where it stopped.
 
 void test_mode_start();
 bool test_mode();
 bool test_key_waiting();
 dos::key_code test_next_key();  // ends the run when no key is left
-// Records how the run ended and writes the screen (once).
+// Draws what is still to be drawn, then records how the run ended and the
+// screen (once); called as the program hands the screen over.
 void test_mode_finish(const char* ending);
 // Brings KAVRIL_KEYPOS up to date before another program takes over.
 void test_mode_hand_over();
+// The key file's random numbers, when it gives some: the next one, taken
+// modulo `limit`, into `value`.
+bool test_random_value(int limit, int& value);
 
 // The screen model's rows for the dump: row r (1-based) into `out` as its
 // bytes, trailing blanks dropped; returns the length.

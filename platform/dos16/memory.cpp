@@ -92,6 +92,8 @@ void randomize() {
 
 int random_below(int limit) {
     if (limit <= 0) return 0;
+    int scripted;
+    if (test_random_value(limit, scripted)) return scripted;
     seed = seed * 1103515245u + 12345u;
     const std::uint64_t r = (seed >> 16) & 0x7FFF;
     return static_cast<int>(r * static_cast<std::uint32_t>(limit) >> 15);

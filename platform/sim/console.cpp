@@ -17,18 +17,28 @@ bool detail::confirm_key_waiting() {
         detail::key_hint.store(false, std::memory_order_relaxed);
         return false;
     }
+    detail::key_hint.store(true, std::memory_order_relaxed);
+    if (sim::detail::looks_left(m) > 0) {
+        ++m.looked;
+        sim::detail::pass_time(m, 1);
+        return false;
+    }
     // A poll during idle time costs a millisecond, so a polling loop ends.
     if (sim::detail::idle_left(m) > 0) sim::detail::pass_time(m, 1);
-    detail::key_hint.store(true, std::memory_order_relaxed);
-    return sim::detail::idle_left(m) == 0;
+    if (sim::detail::idle_left(m) > 0) return false;
+    sim::detail::keep_screen_if_asked(m);
+    return true;
 }
 
 key_code wait_key() {
     auto& m = machine();
     if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
-    sim::detail::pass_time(m, sim::detail::idle_left(m));
+    // The rest of the idle time, and the looks still to come, pass.
+    sim::detail::pass_time(m, sim::detail::idle_left(m) + sim::detail::looks_left(m));
+    sim::detail::keep_screen_if_asked(m);
     const key_code k = m.config.keys[m.next_key++];
     m.idle_spent = 0;
+    m.looked = 0;
     detail::key_hint.store(m.next_key < m.config.keys.size(), std::memory_order_relaxed);
     return k;
 }
@@ -40,9 +50,16 @@ bool wait_key_ms(unsigned milliseconds) {
     auto& m = machine();
     // No key will ever come: the run ends as at a blocking wait.
     if (m.next_key >= m.config.keys.size()) sim::detail::finish(sim::ending::out_of_keys, 0);
+    if (sim::detail::looks_left(m) > 0) {
+        ++m.looked;
+        sim::detail::pass_time(m, milliseconds);
+        return false;
+    }
     const unsigned left = sim::detail::idle_left(m);
     sim::detail::pass_time(m, left < milliseconds ? left : milliseconds);
-    return sim::detail::idle_left(m) == 0;
+    if (sim::detail::idle_left(m) > 0) return false;
+    sim::detail::keep_screen_if_asked(m);
+    return true;
 }
 
 void console_write(stream s, const char* bytes, std::size_t count) {

@@ -63,18 +63,36 @@ struct reader {
     }
 };
 
+void encode_screen(writer& w, const dos::screen_model& screen) {
+    w.number(screen.width);
+    w.number(screen.height);
+    w.number(screen.cursor_column);
+    w.number(screen.cursor_row);
+    w.number(screen.bells);
+    w.number(screen.scrolls);
+    w.text(std::string(reinterpret_cast<const char*>(screen.cells.data()), screen.cells.size() * sizeof(dos::cell)));
+}
+
+bool decode_screen(reader& in, dos::screen_model& screen) {
+    const int width = static_cast<int>(in.number());
+    const int height = static_cast<int>(in.number());
+    if (!in.ok || width < 1 || height < 1 || width > 1000 || height > 1000) return false;
+    screen.resize(width, height);
+    screen.cursor_column = static_cast<int>(in.number());
+    screen.cursor_row = static_cast<int>(in.number());
+    screen.bells = static_cast<std::uint32_t>(in.number());
+    screen.scrolls = static_cast<std::uint32_t>(in.number());
+    const std::string cells = in.text();
+    if (cells.size() != screen.cells.size() * sizeof(dos::cell)) return false;
+    std::memcpy(screen.cells.data(), cells.data(), cells.size());
+    return true;
+}
+
 std::string encode(const outcome& r) {
     writer w;
     w.number(static_cast<int>(r.how));
     w.number(r.status);
-    w.number(r.screen.width);
-    w.number(r.screen.height);
-    w.number(r.screen.cursor_column);
-    w.number(r.screen.cursor_row);
-    w.number(r.screen.bells);
-    w.number(r.screen.scrolls);
-    std::string cells(reinterpret_cast<const char*>(r.screen.cells.data()), r.screen.cells.size() * sizeof(dos::cell));
-    w.text(cells);
+    encode_screen(w, r.screen);
     w.text(r.out);
     w.text(r.err);
     w.text(r.replaced_by);
@@ -90,6 +108,11 @@ std::string encode(const outcome& r) {
     w.number(r.time.minute);
     w.number(r.time.second);
     w.number(r.time.hundredths);
+    w.number(static_cast<long long>(r.kept_screens.size()));
+    for (const auto& [key, screen] : r.kept_screens) {
+        w.number(static_cast<long long>(key));
+        encode_screen(w, screen);
+    }
     return w.bytes;
 }
 
@@ -97,17 +120,7 @@ bool decode(const std::string& bytes, outcome& r) {
     reader in{bytes};
     r.how = static_cast<ending>(in.number());
     r.status = static_cast<int>(in.number());
-    const int width = static_cast<int>(in.number());
-    const int height = static_cast<int>(in.number());
-    if (!in.ok || width < 1 || height < 1 || width > 1000 || height > 1000) return false;
-    r.screen.resize(width, height);
-    r.screen.cursor_column = static_cast<int>(in.number());
-    r.screen.cursor_row = static_cast<int>(in.number());
-    r.screen.bells = static_cast<std::uint32_t>(in.number());
-    r.screen.scrolls = static_cast<std::uint32_t>(in.number());
-    const std::string cells = in.text();
-    if (cells.size() != r.screen.cells.size() * sizeof(dos::cell)) return false;
-    std::memcpy(r.screen.cells.data(), cells.data(), cells.size());
+    if (!decode_screen(in, r.screen)) return false;
     r.out = in.text();
     r.err = in.text();
     r.replaced_by = in.text();
@@ -123,6 +136,13 @@ bool decode(const std::string& bytes, outcome& r) {
     r.time.minute = static_cast<std::uint8_t>(in.number());
     r.time.second = static_cast<std::uint8_t>(in.number());
     r.time.hundredths = static_cast<std::uint8_t>(in.number());
+    const long long kept = in.number();
+    for (long long i = 0; in.ok && i < kept && i < 10000; ++i) {
+        const auto key = static_cast<std::size_t>(in.number());
+        dos::screen_model screen;
+        if (!decode_screen(in, screen)) return false;
+        r.kept_screens.emplace_back(key, screen);
+    }
     return in.ok;
 }
 

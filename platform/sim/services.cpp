@@ -21,6 +21,18 @@ unsigned idle_left(const state& m) {
     return total > m.idle_spent ? total - m.idle_spent : 0;
 }
 
+unsigned looks_left(const state& m) {
+    const auto it = m.config.looks_before.find(m.next_key);
+    const unsigned total = it == m.config.looks_before.end() ? 0 : it->second;
+    return total > m.looked ? total - m.looked : 0;
+}
+
+void keep_screen_if_asked(state& m) {
+    if (m.kept_up_to > m.next_key || m.config.keep_screen_before.count(m.next_key) == 0) return;
+    m.kept_up_to = m.next_key + 1;
+    m.result.kept_screens.emplace_back(m.next_key, m.result.screen);
+}
+
 void pass_time(state& m, unsigned ms) {
     m.idle_spent = ms > ~0u - m.idle_spent ? ~0u : m.idle_spent + ms;
     // The clock counts hundredths; the milliseconds between are kept.

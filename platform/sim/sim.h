@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ struct machine {
     // clock moves on through delay_ms, wait_key_ms, and 1 ms per poll of
     // key_waiting; a blocking wait_key skips the rest of the idle time.
     std::map<std::size_t, unsigned> idle_before;
+    // Looks before a key: {k, n} means that key k is waiting only after the
+    // program looked for a key n times in vain (key_waiting, or a
+    // wait_key_ms, each costing a millisecond of idle time, the wait its
+    // length): a count that a real machine can repeat exactly. A blocking
+    // wait_key lets the looks still to come pass as milliseconds.
+    std::map<std::size_t, unsigned> looks_before;
+    // Keys before which the screen is kept (outcome.kept_screens): as it is
+    // when the key comes, at a blocking wait or at the look that finds it.
+    std::set<std::size_t> keep_screen_before;
     // Host directory that is drive C: (required); more drives by letter.
     std::string drive_c;
     std::map<char, std::string> more_drives;
@@ -76,6 +86,8 @@ struct outcome {
     std::size_t keys_left = 0;
     dos::date date{};
     dos::time time{};
+    // The screens that keep_screen_before asked for, with their key number.
+    std::vector<std::pair<std::size_t, dos::screen_model>> kept_screens;
 
     std::string row(int r) const { return screen.row_bytes(r); }  // bytes, trailing blanks trimmed
     std::string text(int r) const { return screen.row_text(r); }  // UTF-8 glyphs, trimmed

@@ -13,6 +13,8 @@ struct state {
     std::size_t next_command_output = 0;
     std::size_t next_command_status = 0;
     int report_fd = -1;
+    unsigned looked = 0;          // looks in vain already made for keys[next_key]
+    std::size_t kept_up_to = 0;   // keys whose screen is already kept
     unsigned idle_spent = 0;      // idle time already passed before keys[next_key]
     unsigned clock_leftover = 0;  // milliseconds not yet a whole hundredth
     std::size_t next_random_value = 0;
@@ -23,6 +25,10 @@ struct state {
 
 // Idle time still to pass before the next key of the script is pressed.
 unsigned idle_left(const state& m);
+// Looks still to be answered "no key" before keys[next_key].
+unsigned looks_left(const state& m);
+// Keeps the screen when the script asks for it before keys[next_key].
+void keep_screen_if_asked(state& m);
 // Moves the simulated clock on by `ms`, using up idle time.
 void pass_time(state& m, unsigned ms);
 

@@ -1,7 +1,10 @@
 // Runs one program of a DOS scenario on the simulated machine, with the
-// same key file and the same drive as the run in DOSBox, and prints the
-// final screen in the form the DOS backend's test mode writes it: a line
-// saying how the run ended, then every row of the screen.
+// same key file and the same drive as the run in DOSBox, and prints its
+// screens in the form the DOS backend's test mode writes them: each screen
+// the key file asks to keep ("screen at key N" and its rows), then a line
+// saying how the run ended and every row of the final screen. Rows show
+// what a PC shows of the program's window: a calculator two-byte character
+// is one cell there, the scroll marks as arrows and any other as a square.
 //
 //   dos_sim_<program> --drive DIR --screen WxH [--keypos N] KEYFILE PATH [ARG...]
 //
@@ -28,6 +31,21 @@ namespace {
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: dos_sim_<program> --drive DIR --screen WxH [--keypos N] KEYFILE PATH [ARG...]\n");
     std::exit(2);
+}
+
+// A row as the PC's text screen shows it (the DOS console's glyphs).
+std::string shown_row(const dos::screen_model& screen, int row) {
+    std::string bytes;
+    for (int column = 1; column <= screen.width; ++column) {
+        const dos::cell c = screen.at(column, row);
+        bytes += static_cast<char>(c <= 0xFF ? c : c == 0xF69E ? 0x18 : c == 0xF69F ? 0x19 : 0xFE);
+    }
+    bytes.erase(bytes.find_last_not_of(' ') + 1);
+    return bytes;
+}
+
+void print_screen(const dos::screen_model& screen) {
+    for (int r = 1; r <= screen.height; ++r) std::printf("%s\n", shown_row(screen, r).c_str());
 }
 
 std::string upper(std::string s) {
@@ -77,11 +95,48 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const std::string keys_text = text.str();
     dos16::key_script script{keys_text.data(), keys_text.size()};
-    std::uint16_t key;
-    for (std::size_t k = 0; script.next(key); ++k)
-        if (k >= keypos) m.keys.push_back(key);
+    dos16::script_item item;
+    std::size_t k = 0;  // keys of the file so far
+    unsigned looks = 0;
+    bool keep = false;
+    while (script.next(item)) {
+        switch (item.kind) {
+        case dos16::script_item::key:
+            if (k >= keypos) {
+                if (looks > 0) m.looks_before[m.keys.size()] = looks;
+                if (keep) m.keep_screen_before.insert(m.keys.size());
+                m.keys.push_back(item.code);
+            }
+            looks = 0;
+            keep = false;
+            ++k;
+            break;
+        case dos16::script_item::wait: looks += item.number; break;
+        case dos16::script_item::screen: keep = true; break;
+        case dos16::script_item::random_value:
+            // The DOS test mode keeps 64 values of 16 bits.
+            if (item.number > 65535 || m.random_values.size() == 64) {
+                std::fprintf(stderr, "dos_sim: %s: random numbers are 0 to 65535, at most 64\n", key_file.c_str());
+                return 2;
+            }
+            m.random_values.push_back(static_cast<int>(item.number));
+            break;
+        }
+    }
+    if (script.at < script.size) {
+        std::fprintf(stderr, "dos_sim: %s: not a key file item at byte %zu\n", key_file.c_str(), script.at);
+        return 2;
+    }
+    if (looks > 0 || keep) {
+        std::fprintf(stderr, "dos_sim: %s: \"wait\" and \"screen\" need a key after them\n", key_file.c_str());
+        return 2;
+    }
 
     const sim::outcome run = sim::run(m, program_main, args);
+    for (const auto& [key, screen] : run.kept_screens) {
+        std::printf("screen at key %zu\n", keypos + key);
+        print_screen(screen);
+    }
     if (run.how == sim::ending::replaced) {
         const std::string next = tool_for(run.replaced_by, argv[0]);
         if (!next.empty()) {
@@ -105,6 +160,6 @@ int main(int argc, char** argv) {
     case sim::ending::replaced: std::printf("replaced %s\n", run.replaced_by.c_str()); break;
     case sim::ending::crashed: std::printf("crashed %d\n", run.status); break;
     }
-    for (int r = 1; r <= run.screen.height; ++r) std::printf("%s\n", run.row(r).c_str());
+    print_screen(run.screen);
     return 0;
 }

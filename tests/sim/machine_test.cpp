@@ -105,6 +105,39 @@ TEST(sim_machine, idle_time_before_a_key_passes_on_the_clock) {
     EXPECT_EQ(run.time.hundredths, 25);
 }
 
+// A key that comes after a count of looks, and the screen kept when it
+// comes: what the DOS test mode repeats exactly on a real machine.
+TEST(sim_machine, a_key_after_looks_and_the_screen_kept_when_it_comes) {
+    sim::temp_dir drive;
+    sim::machine m = on(drive);
+    m.keys = {0x1E61, 0x3062, 0x2E63};
+    m.looks_before = {{1, 3}, {2, 50}};  // "b" after 3 looks in vain, "c" after 50
+    m.keep_screen_before = {1, 2};
+    const auto run = sim::run(m, [](int, char**) {
+        dos::set_time({0, 12, 0, 0});
+        dos::wait_key();
+        int looks = 0;
+        for (;; ++looks) {
+            dos::console_write(dos::stream::out, "x", 1);
+            if (dos::key_waiting()) break;
+        }
+        if (looks != 3 || dos::wait_key() != 0x3062) return 6;
+        dos::console_write(dos::stream::out, "y", 1);
+        if (dos::wait_key() != 0x2E63) return 7;  // a blocking wait: the 50 looks pass as time
+        dos::console_write(dos::stream::out, "z", 1);
+        return 5;
+    });
+    EXPECT_EQ(run.how, sim::ending::exited);
+    EXPECT_EQ(run.status, 5);
+    ASSERT_EQ(run.kept_screens.size(), 2u);
+    EXPECT_EQ(run.kept_screens[0].first, 1u);
+    EXPECT_EQ(run.kept_screens[0].second.row_bytes(1), "xxxx");  // kept at the fourth look, which found "b"
+    EXPECT_EQ(run.kept_screens[1].first, 2u);
+    EXPECT_EQ(run.kept_screens[1].second.row_bytes(1), "xxxxy");
+    EXPECT_EQ(run.row(1), "xxxxyz");
+    EXPECT_EQ(run.time.hundredths, 5);  // 3 looks and 50 ms passed at the blocking wait
+}
+
 TEST(sim_machine, scripted_random_values_come_in_turn_and_start_over) {
     sim::temp_dir drive;
     sim::machine m = on(drive);
