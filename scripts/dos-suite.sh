@@ -33,6 +33,12 @@ if ! cmake --build build/dos -j"$jobs" >build/dos/build.log 2>&1; then
   exit 1
 fi
 grep -E '\.COM: ' build/dos/build.log
+# The checks of the programs that need no DOS (the 8086 start).
+if ! ctest --test-dir build/dos --output-on-failure >build/dos/ctest.log 2>&1; then
+  cat build/dos/ctest.log
+  echo "DOS build checks failed (build/dos/ctest.log)"
+  exit 1
+fi
 
 if ! command -v dosbox >/dev/null 2>&1; then
   echo "== DOS suite skipped: DOSBox is not installed (scripts/install-deps.sh --tests installs it)"
