@@ -170,5 +170,12 @@ $(diff "$expected" "$work/sim/$folder/SCREEN.TXT" | sed 's/^/    /' || true)")
     failed=$((failed + 1))
   fi
 done
+# A DOS program must not touch memory it does not own: DOSBox logs every
+# access outside its memory.
+if grep -q 'Illegal \(read\|write\)' "$work/dosbox.log"; then
+  echo "FAIL memory: DOSBox saw accesses outside memory ($work/dosbox.log):"
+  grep 'Illegal \(read\|write\)' "$work/dosbox.log" | sort | uniq -c | head -n 5 | sed 's/^/    /'
+  failed=$((failed + 1))
+fi
 echo "DOS suite: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
