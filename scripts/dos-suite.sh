@@ -93,6 +93,46 @@ while read -r name program screen compare status args; do
     done
   } >>"$batch"
 done <tests/dos/scenarios.txt
+# Free memory after a hand-over: FREEMEM.COM (the largest free block),
+# made an .EXE so that explorer runs it as it runs any .EXE, from its
+# shrunk startup part, run from explorer's list once with explorer started
+# alone (C:\M1) and once after kavril handed over to it with menu key B
+# (C:\M2). The hand-over must leave at least the memory of a start of its
+# own. The list shows the root of C:, where the check lies only for these
+# runs (after the scenarios), under a name for each (FREEM1.EXE, writing
+# FREEM1.TXT), so that row A of the list is it.
+com_as_exe() {  # IN.COM OUT.EXE: started as DOS starts a .COM (CS = SS = the PSP, IP = 100h)
+  local size=$(( $(stat -c %s "$1") + 32 ))
+  local header=(0x5A4D $((size % 512)) $(((size + 511) / 512)) 0 2 0x1000 0xFFFF 0xFFF0 0xFFFE 0 0x100 0xFFF0 0x1C 0 0 0)
+  local w
+  for w in "${header[@]}"; do
+    printf "\\x$(printf %02x $((w & 255)))\\x$(printf %02x $((w >> 8)))"
+  done >"$2"
+  cat "$1" >>"$2"
+}
+free_memory_runs=(M1 M2)
+if [ -f build/dos/check/FREEMEM.COM ] && [ -f build/dos/dos/EXPLORER.COM ]; then
+  for m in "${free_memory_runs[@]}"; do
+    mkdir -p "$work/dosbox/$m"
+    cp build/dos/dos/KAVRIL.COM build/dos/dos/EXPLORER.COM "$host/bin/K_TEXT.DAT" "$work/dosbox/$m/"
+    com_as_exe build/dos/check/FREEMEM.COM "$work/dosbox/$m/FREE$m.EXE"
+    # F2, alpha mode off (F9), the check's name as the pattern, then row A
+    # and a key to run it; kavril gets B first.
+    keys="3C00 4300 \"free${m,,}.exe\" 1C0D 1E41 1C0D"
+    [ "$m" = M2 ] && keys="3042 $keys"
+    printf '%s\n' "$keys" >"$work/dosbox/$m/KEYS.TXT"
+    {
+      printf 'COPY C:\\%s\\FREE%s.EXE C:\\\r\n' "$m" "$m"
+      printf 'SET KAVRIL_KEYS=C:\\%s\\KEYS.TXT\r\nSET KAVRIL_DUMP=\r\nSET KAVRIL_KEYPOS=00000\r\nSET KAVRIL_SCREEN=\r\n' "$m"
+      if [ "$m" = M1 ]; then
+        printf 'C:\\M1\\EXPLORER.COM C:\\M1\\KAVRIL.COM CC\r\n'
+      else
+        printf 'C:\\M2\\KAVRIL.COM 0 nosplash\r\n'
+      fi
+      printf 'DEL C:\\FREE%s.EXE\r\n' "$m"
+    } >>"$batch"
+  done
+fi
 printf 'ECHO done>C:\\DONE.TXT\r\n' >>"$batch"
 
 cat >"$work/dosbox.conf" <<'EOF'
@@ -170,6 +210,18 @@ $(diff "$expected" "$work/sim/$folder/SCREEN.TXT" | sed 's/^/    /' || true)")
     failed=$((failed + 1))
   fi
 done
+if [ -f "$work/dosbox/M1/KEYS.TXT" ]; then
+  alone="$(tr -d '\r' <"$work/dosbox/FREEM1.TXT" 2>/dev/null || true)"
+  handed="$(tr -d '\r' <"$work/dosbox/FREEM2.TXT" 2>/dev/null || true)"
+  if [ -n "$alone" ] && [ -n "$handed" ] && [ "$handed" -ge "$alone" ]; then
+    echo "ok   free_memory_after_hand_over ($alone paragraphs alone, $handed after kavril)"
+    passed=$((passed + 1))
+  else
+    echo "FAIL free_memory_after_hand_over: a program run from explorer had ${alone:-no figure} paragraphs free" \
+      "with explorer started alone, ${handed:-no figure} after kavril handed over to explorer"
+    failed=$((failed + 1))
+  fi
+fi
 # A DOS program must not touch memory it does not own: DOSBox logs every
 # access outside its memory.
 if grep -q 'Illegal \(read\|write\)' "$work/dosbox.log"; then

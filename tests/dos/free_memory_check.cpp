@@ -1,7 +1,8 @@
 // FREEMEM.COM: the largest block of memory DOS has free, in paragraphs,
-// shown and added as a line to FREEMEM.TXT beside the program, for the DOS
-// suite to compare the memory a program gets when explorer runs it after
-// a start of its own and after kavril handed over to it.
+// shown and written to a file of the program's name with ".TXT" (FREEMEM.TXT
+// beside FREEMEM.COM), for the DOS suite to compare the memory a program
+// gets when explorer runs it after a start of its own and after kavril
+// handed over to it.
 #include <cstdio>
 #include <cstring>
 
@@ -22,14 +23,11 @@ int program_main(int, char** argv) {
 
     char path[128];
     std::strcpy(path, argv[0]);
-    char* name = std::strrchr(path, '\\');
-    std::strcpy(name == nullptr ? path : name + 1, "FREEMEM.TXT");
-    int h = dos::file_open(path, dos::open_mode::read_write);
-    if (h < 0) h = dos::file_open(path, dos::open_mode::read_write_truncate);
+    char* dot = std::strrchr(path, '.');
+    if (dot == nullptr || std::strchr(dot, '\\') != nullptr) return 1;
+    std::strcpy(dot, ".TXT");
+    const int h = dos::file_create_replacement(path);
     if (h < 0) return 1;
-    dos::find_record found{};
-    if (dos::find_first(path, found, 0x27) == 0) dos::file_seek(h, found.size);
     dos::file_write(h, line, static_cast<std::uint32_t>(std::strlen(line)));
-    dos::file_close(h);
-    return 0;
+    return dos::file_commit_replacement(h) == 0 ? 0 : 1;
 }
