@@ -114,6 +114,53 @@ dos16_8086_end:
         mov     $.Lmsgmem, %dx
         jmp     .Lfail
 
+// bool dos16_interrupt(regs* r, uint32 vector)
+// bool dos16_interrupt_es(regs* r, uint32 vector, uint32 es)
+//
+// A software interrupt with the registers of *r (AX, BX, CX, DX, SI, DI)
+// going in and coming back; the result is the carry flag. One routine for
+// every call of DOS and the BIOS keeps the program small. The arguments
+// come in registers (EAX, EDX, ECX), as the C++ code passes them. EBP is
+// saved around the interrupt: some BIOSes do not keep BP.
+        .globl dos16_interrupt, dos16_interrupt_es
+dos16_interrupt_es:
+        pushw   %es
+        mov     %cx, %es
+        calll   dos16_interrupt
+        popw    %es
+        retl
+dos16_interrupt:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movb    %dl, %cs:.Lvector
+        jmp     1f                      // the written byte is fetched anew
+1:      pushl   %eax
+        movl    %eax, %ebp
+        movl    4(%ebp), %ebx
+        movl    8(%ebp), %ecx
+        movl    12(%ebp), %edx
+        movl    16(%ebp), %esi
+        movl    20(%ebp), %edi
+        movl    (%ebp), %eax
+        .byte   0xCD                    // int imm8
+.Lvector:
+        .byte   0x21
+        popl    %ebp
+        movl    %eax, (%ebp)
+        movl    %ebx, 4(%ebp)
+        movl    %ecx, 8(%ebp)
+        movl    %edx, 12(%ebp)
+        movl    %esi, 16(%ebp)
+        movl    %edi, 20(%ebp)
+        setc    %al
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
 // Ctrl-C and Ctrl-Break: carry on (the programs read Ctrl-C as a key).
         .globl dos16_break_handler
 dos16_break_handler:
