@@ -24,6 +24,7 @@ inline bool int15(regs& r) { return dos16_interrupt(r, 0x15); }
 inline bool int16(regs& r) { return dos16_interrupt(r, 0x16); }
 inline bool int1A(regs& r) { return dos16_interrupt(r, 0x1A); }
 inline bool int21(regs& r) { return dos16_interrupt(r, 0x21); }
+inline bool int2F(regs& r) { return dos16_interrupt(r, 0x2F); }
 inline bool int21_es(regs& r, std::uint16_t es) { return dos16_interrupt_es(r, 0x21, es); }
 
 // The 16-bit value of a register after a call.

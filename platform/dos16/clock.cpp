@@ -16,6 +16,14 @@ namespace {
 // Bit 7 is set by the BIOS when the event wait is over.
 volatile std::uint8_t event_flag = 0;
 
+// Under a multitasking host (Windows, OS/2, DOSBox-like emulators) the rest
+// of this time slice goes to someone else; plain DOS ignores the call.
+void give_up_time_slice() {
+    regs r;
+    r.ax = 0x1680;
+    int2F(r);
+}
+
 void cancel_event_wait() {
     regs r;
     r.ax = 0x8301;
@@ -54,6 +62,7 @@ bool timed_wait(unsigned milliseconds, bool until_key) {
             if (event) cancel_event_wait();
             return true;
         }
+        give_up_time_slice();
     }
     if (event) cancel_event_wait();
     return false;
