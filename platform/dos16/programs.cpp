@@ -5,11 +5,11 @@
 // by a .COM program (kavril and explorer handing over to each other) is a
 // real load-over: the new image is read over the old one in the same
 // memory and PSP, with an environment that names it (in the old block
-// where it fits), and started
-// as DOS starts a .COM. Any other program (an .EXE) is run the closest way
-// DOS allows: the program shrinks to its startup part (about 1 KiB with its
-// PSP), runs the other program in the memory it gave back, and ends with
-// that program's exit status as soon as it ends.
+// where it fits), and started as DOS starts a .COM. Any other program (an
+// .EXE) is run the closest way DOS allows: the program shrinks to its
+// startup part (about 1 KiB with its PSP), runs the other program in the
+// memory it gave back, and ends with that program's exit status as soon as
+// it ends.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
