@@ -45,6 +45,12 @@ if ! build_dos . build/dos; then
   exit 1
 fi
 grep -E '\.COM: ' build/dos/build.log
+# The checks of the programs that need no DOS (the 8086 start).
+if ! ctest --test-dir build/dos --output-on-failure >build/dos/ctest.log 2>&1; then
+  cat build/dos/ctest.log
+  echo "DOS build checks failed (build/dos/ctest.log)"
+  exit 1
+fi
 
 dosbox="${DOSBOX:-dosbox}"  # DOSBOX=name: another emulator binary (or none)
 if ! command -v "$dosbox" >/dev/null 2>&1; then
@@ -71,6 +77,47 @@ while read -r first rest; do
   names+=("$first") programs+=("$program") screens+=("$screen") compares+=("$compare") statuses+=("$status")
   folders+=("$folder") argss+=("${args//%D/C:\\$folder}") pendings+=("$pending")
 done <tests/dos/scenarios.txt
+# Free memory after a hand-over: FREEMEM.COM (the largest free block),
+# made an .EXE so that explorer runs it as it runs any .EXE, from its
+# shrunk startup part, run from explorer's list once with explorer started
+# alone (C:\M1) and once after kavril handed over to it with menu key B
+# (C:\M2). The hand-over must leave at least the memory of a start of its
+# own. The list shows the root of C:, where the check lies only for these
+# runs (after the scenarios), under a name for each (FREEM1.EXE, writing
+# FREEM1.TXT), so that row A of the list is it.
+com_as_exe() {  # IN.COM OUT.EXE: started as DOS starts a .COM (CS = SS = the PSP, IP = 100h)
+  local size=$(( $(stat -c %s "$1") + 32 ))
+  local header=(0x5A4D $((size % 512)) $(((size + 511) / 512)) 0 2 0x1000 0xFFFF 0xFFF0 0xFFFE 0 0x100 0xFFF0 0x1C 0 0 0)
+  local w
+  for w in "${header[@]}"; do
+    printf "\\x$(printf %02x $((w & 255)))\\x$(printf %02x $((w >> 8)))"
+  done >"$2"
+  cat "$1" >>"$2"
+}
+prepare_free_memory() {  # WORK: the two runs, added to WORK/dosbox/RUN.BAT
+  local work=$1 batch="$1/dosbox/RUN.BAT" m keys
+  [ -f build/dos/check/FREEMEM.COM ] && [ -f build/dos/dos/EXPLORER.COM ] || return 0
+  for m in M1 M2; do
+    mkdir -p "$work/dosbox/$m"
+    cp build/dos/dos/KAVRIL.COM build/dos/dos/EXPLORER.COM "$host/bin/K_TEXT.DAT" "$work/dosbox/$m/"
+    com_as_exe build/dos/check/FREEMEM.COM "$work/dosbox/$m/FREE$m.EXE"
+    # F2, alpha mode off (F9), the check's name as the pattern, then row A
+    # and a key to run it; kavril gets B first.
+    keys="3C00 4300 \"free${m,,}.exe\" 1C0D 1E41 1C0D"
+    [ "$m" = M2 ] && keys="3042 $keys"
+    printf '%s\n' "$keys" >"$work/dosbox/$m/KEYS.TXT"
+    {
+      printf 'COPY C:\\%s\\FREE%s.EXE C:\\\r\n' "$m" "$m"
+      printf 'SET KAVRIL_KEYS=C:\\%s\\KEYS.TXT\r\nSET KAVRIL_DUMP=\r\nSET KAVRIL_KEYPOS=00000\r\nSET KAVRIL_SCREEN=\r\n' "$m"
+      if [ "$m" = M1 ]; then
+        printf 'C:\\M1\\EXPLORER.COM C:\\M1\\KAVRIL.COM CC\r\n'
+      else
+        printf 'C:\\M2\\KAVRIL.COM 0 nosplash\r\n'
+      fi
+      printf 'DEL C:\\FREE%s.EXE\r\n' "$m"
+    } >>"$batch"
+  done
+}
 
 # prepare WORK COMS INDEX...: the drive C: of the scenarios INDEX... under
 # WORK/dosbox and WORK/sim (the same files for both), with a folder per
@@ -119,12 +166,12 @@ prepare() {
       done
     } >>"$batch"
   done
-  printf 'ECHO done>C:\\DONE.TXT\r\n' >>"$batch"
 }
 
 # run_dosbox WORK: RUN.BAT of WORK/dosbox in DOSBox, headless.
 run_dosbox() {
   local work=$1
+  printf 'ECHO done>C:\\DONE.TXT\r\n' >>"$work/dosbox/RUN.BAT"
   cat >"$work/dosbox.conf" <<'EOF'
 [sdl]
 output=surface
@@ -272,6 +319,7 @@ $(diff "$expected" "$sim_dir/ALL.TXT" | sed 's/^/    /' || true)")
 work=build/dos-suite/run
 echo "== DOS suite: ${#names[@]} scenarios in DOSBox"
 prepare "$work" build/dos/dos "${!names[@]}"
+prepare_free_memory "$work"
 run_dosbox "$work"
 
 passed=0 failed=0 pending_count=0
@@ -295,6 +343,26 @@ for i in "${!names[@]}"; do
     failed=$((failed + 1))
   fi
 done
+
+if [ -f "$work/dosbox/M1/KEYS.TXT" ]; then
+  alone="$(tr -d '\r' <"$work/dosbox/FREEM1.TXT" 2>/dev/null || true)"
+  handed="$(tr -d '\r' <"$work/dosbox/FREEM2.TXT" 2>/dev/null || true)"
+  if [ -n "$alone" ] && [ -n "$handed" ] && [ "$handed" -ge "$alone" ]; then
+    echo "ok   free_memory_after_hand_over ($alone paragraphs alone, $handed after kavril)"
+    passed=$((passed + 1))
+  else
+    echo "FAIL free_memory_after_hand_over: a program run from explorer had ${alone:-no figure} paragraphs free" \
+      "with explorer started alone, ${handed:-no figure} after kavril handed over to explorer"
+    failed=$((failed + 1))
+  fi
+fi
+# A DOS program must not touch memory it does not own: DOSBox logs every
+# access outside its memory.
+if grep -q 'Illegal \(read\|write\)' "$work/dosbox.log"; then
+  echo "FAIL memory: DOSBox saw accesses outside memory ($work/dosbox.log):"
+  grep 'Illegal \(read\|write\)' "$work/dosbox.log" | sort | uniq -c | head -n 5 | sed 's/^/    /'
+  failed=$((failed + 1))
+fi
 
 # ---- The suite's own test -----------------------------------------------------
 #

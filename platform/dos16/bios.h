@@ -13,34 +13,19 @@ struct regs {
     std::uint32_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
 };
 
-// EBP is saved around the call: some BIOSes do not keep BP. Returns the
-// carry flag (the DOS failure flag).
-#define DOS16_INTERRUPT(number)                                                                   \
-    inline bool int##number(regs& r) {                                                            \
-        bool carry;                                                                               \
-        asm volatile("pushl %%ebp\n\tint $0x" #number "\n\tpopl %%ebp"                             \
-                     : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), \
-                       "+D"(r.di)                                                                 \
-                     :                                                                            \
-                     : "memory", "cc");                                                           \
-        return carry;                                                                             \
-    }
-DOS16_INTERRUPT(10)
-DOS16_INTERRUPT(15)
-DOS16_INTERRUPT(16)
-DOS16_INTERRUPT(1A)
-DOS16_INTERRUPT(21)
-#undef DOS16_INTERRUPT
+// A software interrupt with `r` going in and coming back (crt0.S); the
+// result is the carry flag (the DOS failure flag). The _es form sets ES
+// for the call (the other calls keep ES = DS).
+extern "C" bool dos16_interrupt(regs& r, std::uint32_t vector);
+extern "C" bool dos16_interrupt_es(regs& r, std::uint32_t vector, std::uint32_t es);
 
-// int 21h with ES set to `es` (the other calls keep ES = DS).
-inline bool int21_es(regs& r, std::uint16_t es) {
-    bool carry;
-    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw %w7, %%es\n\tint $0x21\n\tpopw %%es\n\tpopl %%ebp"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-                 : "m"(es)
-                 : "memory", "cc");
-    return carry;
-}
+inline bool int10(regs& r) { return dos16_interrupt(r, 0x10); }
+inline bool int15(regs& r) { return dos16_interrupt(r, 0x15); }
+inline bool int16(regs& r) { return dos16_interrupt(r, 0x16); }
+inline bool int1A(regs& r) { return dos16_interrupt(r, 0x1A); }
+inline bool int21(regs& r) { return dos16_interrupt(r, 0x21); }
+inline bool int2F(regs& r) { return dos16_interrupt(r, 0x2F); }
+inline bool int21_es(regs& r, std::uint16_t es) { return dos16_interrupt_es(r, 0x21, es); }
 
 // The 16-bit value of a register after a call.
 inline std::uint16_t lo(std::uint32_t r) { return static_cast<std::uint16_t>(r); }

@@ -1,6 +1,7 @@
 // The text console: a screen model with the DOS teletype rules is the
 // truth, and what changed in it is copied to the screen before every key
-// wait: straight into text video memory on a PC, through the BIOS on the
+// wait and every wait that lets time pass, and now and then during a long
+// computation's key checks: straight into text video memory on a PC, through the BIOS on the
 // calculator (whose BIOS reports 21 columns and draws its own two-byte
 // characters). KAVRIL_SCREEN=WxH gives a smaller window in the top-left
 // corner of a PC screen, 21x8 for the calculator's layout.
@@ -34,6 +35,7 @@ struct screen {
     bool hidden_before_hand_over = false;
     int dirty_first = 1, dirty_last = 0;  // rows to draw
     int drawn_column = 0, drawn_row = 0;  // where the BIOS cursor stands
+    std::uint32_t rendered_at = 0;        // the BIOS tick of the last drawing
     bool out_to_file = false, err_to_file = false;  // redirected streams
 };
 
@@ -257,7 +259,14 @@ void console_start() {
     console_take_back();
 }
 
+void console_render_due() {
+    if (s.dirty_first > s.dirty_last) return;
+    if (bios_ticks() == s.rendered_at) return;
+    console_render();
+}
+
 void console_render() {
+    s.rendered_at = bios_ticks();
     for (int row = s.dirty_first; row <= s.dirty_last; ++row) {
         if (s.video_segment != 0) draw_row_video(row);
         else draw_row_bios(row);

@@ -14,9 +14,16 @@
 // shrinks the program to this part alone, which therefore keeps its own
 // variables in the code segment (reached with CS:).
 
+// (The preprocessor knows "i386" as a macro: the .arch below needs the word.)
+#undef i386
         .code16
         .section .startup, "awx"
         .globl _start
+// Up to the verdict on the processor and its message, only 8086
+// instructions: the processors refused must be able to run this part.
+// (.arch i8086 makes the assembler keep to them, turning a conditional
+// jump that is too far into a short jump over a near one.)
+        .arch   i8086
 _start:
         // 8086 and 80186: flag bits 12-15 cannot be cleared; 80286 in real
         // mode: they cannot be set.
@@ -41,7 +48,21 @@ _start:
         and     $0x0fff, %cx
         push    %cx
         popf
-
+        jmp     .Lis386
+.Lno386:
+        mov     $.Lmsg386, %dx
+.Lfail:
+        // DS = CS still: the messages are here.
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+// From here on a 386 is known to run the program.
+        .globl  dos16_8086_end
+dos16_8086_end:
+        .arch   i386
+        .arch   .387
+.Lis386:
         fninit
         movw    $0x5a5a, %cs:.Lfpu_status
         fnstsw  %cs:.Lfpu_status
@@ -86,20 +107,59 @@ _start:
         calll   dos16_start
         hlt
 
-.Lno386:
-        mov     $.Lmsg386, %dx
-        jmp     .Lfail
 .Lnofpu:
         mov     $.Lmsgfpu, %dx
         jmp     .Lfail
 .Lnomem:
         mov     $.Lmsgmem, %dx
-.Lfail:
-        // DS = CS still: the messages are here.
-        mov     $0x09, %ah
-        int     $0x21
-        mov     $0x4c01, %ax
-        int     $0x21
+        jmp     .Lfail
+
+// bool dos16_interrupt(regs* r, uint32 vector)
+// bool dos16_interrupt_es(regs* r, uint32 vector, uint32 es)
+//
+// A software interrupt with the registers of *r (AX, BX, CX, DX, SI, DI)
+// going in and coming back; the result is the carry flag. One routine for
+// every call of DOS and the BIOS keeps the program small. The arguments
+// come in registers (EAX, EDX, ECX), as the C++ code passes them. EBP is
+// saved around the interrupt: some BIOSes do not keep BP.
+        .globl dos16_interrupt, dos16_interrupt_es
+dos16_interrupt_es:
+        pushw   %es
+        mov     %cx, %es
+        calll   dos16_interrupt
+        popw    %es
+        retl
+dos16_interrupt:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movb    %dl, %cs:.Lvector
+        jmp     1f                      // the written byte is fetched anew
+1:      pushl   %eax
+        movl    %eax, %ebp
+        movl    4(%ebp), %ebx
+        movl    8(%ebp), %ecx
+        movl    12(%ebp), %edx
+        movl    16(%ebp), %esi
+        movl    20(%ebp), %edi
+        movl    (%ebp), %eax
+        .byte   0xCD                    // int imm8
+.Lvector:
+        .byte   0x21
+        popl    %ebp
+        movl    %eax, (%ebp)
+        movl    %ebx, 4(%ebp)
+        movl    %ecx, 8(%ebp)
+        movl    %edx, 12(%ebp)
+        movl    %esi, 16(%ebp)
+        movl    %edi, 20(%ebp)
+        setc    %al
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
 
 // Ctrl-C and Ctrl-Break: carry on (the programs read Ctrl-C as a key).
         .globl dos16_break_handler

@@ -18,6 +18,8 @@ key_code wait_key() {
 }
 
 bool detail::confirm_key_waiting() {
+    // A long computation looks for keys often: its progress is shown here.
+    console_render_due();
     if (test_mode()) return test_key_waiting();
     regs r;
     r.ax = 0x0100;
@@ -27,17 +29,6 @@ bool detail::confirm_key_waiting() {
     return !none;
 }
 
-bool wait_key_ms(unsigned milliseconds) {
-    console_render();
-    // Slices of 10 ms: a key is noticed at once, and the wait itself is
-    // the BIOS's (which lets a multitasking host run something else).
-    for (;;) {
-        if (key_waiting()) return true;
-        if (milliseconds == 0) return false;
-        const unsigned slice = milliseconds < 10 ? milliseconds : 10;
-        delay_ms(slice);
-        milliseconds -= slice;
-    }
-}
+bool wait_key_ms(unsigned milliseconds) { return timed_wait(milliseconds, true); }
 
 }  // namespace dos

@@ -27,6 +27,9 @@ void console_take_back();
 void console_resume();
 // Makes the model visible (what changed since the last time).
 void console_render();
+// The same, at most once a BIOS tick and only when the model changed: cheap
+// enough for every key check of a long computation.
+void console_render_due();
 
 // Where the stack's room begins: the heap ends here, the stack (8 KiB)
 // grows down from the top of the segment to here.
@@ -91,6 +94,9 @@ void programs_start();
 
 // BIOS ticks since midnight (about 18.2 a second).
 std::uint32_t bios_ticks();
+// Brings the screen up to date, then lets `milliseconds` pass, or less when
+// `until_key` and a key is waiting; true when a key ended the wait.
+bool timed_wait(unsigned milliseconds, bool until_key);
 
 // ---- Running programs ----------------------------------------------------
 

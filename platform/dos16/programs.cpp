@@ -4,11 +4,12 @@
 // DOS has no service that loads one program over another. A replacement
 // by a .COM program (kavril and explorer handing over to each other) is a
 // real load-over: the new image is read over the old one in the same
-// memory and PSP, with a new environment block that names it, and started
-// as DOS starts a .COM. Any other program (an .EXE) is run the closest way
-// DOS allows: the program shrinks to its startup part (about 1 KiB with its
-// PSP), runs the other program in the memory it gave back, and ends with
-// that program's exit status as soon as it ends.
+// memory and PSP, with an environment that names it (in the old block
+// where it fits), and started as DOS starts a .COM. Any other program (an
+// .EXE) is run the closest way DOS allows: the program shrinks to its
+// startup part (about 1 KiB with its PSP), runs the other program in the
+// memory it gave back, and ends with that program's exit status as soon as
+// it ends.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -191,22 +192,57 @@ void full_name(const char* path, char* out) {
     if (int21(r)) std::strcpy(out, path);
 }
 
-// A DOS memory block holding the environment's variables and then the
-// program path, as DOS gives one to a program it starts; 0 on failure.
+// The paragraphs of the DOS memory block at `segment` (from its header).
+std::uint16_t block_paragraphs(std::uint16_t segment) {
+    return far_peek_word(static_cast<std::uint16_t>(segment - 1), 3);
+}
+
+// A DOS memory block of `paragraphs` at the top of free memory (last fit),
+// out of the way of the big free block above the program; 0 on failure.
+std::uint16_t allocate_high(std::uint16_t paragraphs) {
+    regs get;
+    get.ax = 0x5800;
+    int21(get);
+    regs set;
+    set.ax = 0x5801;
+    set.bx = 2;
+    int21(set);
+    regs r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    const bool failed = int21(r);
+    set.ax = 0x5801;
+    set.bx = lo(get.ax);
+    int21(set);
+    return failed ? 0 : lo(r.ax);
+}
+
+// The environment for the program loaded over this one, as DOS gives one
+// to a program it starts: the variables, then the program's path; 0 on
+// failure. It is written over the old block where it fits there (or the
+// old block can grow in place), so that the new program finds free memory
+// as after a start of its own; a new block would otherwise sit right above
+// the program and split free memory in two.
 std::uint16_t new_environment(const char* program) {
     const std::uint16_t old = far_peek_word(psp_segment(), 0x2C);
     std::uint16_t vars = 0;
     while (old != 0 && (far_peek(old, vars) != 0 || far_peek(old, static_cast<std::uint16_t>(vars + 1)) != 0)) ++vars;
     if (old != 0) vars = static_cast<std::uint16_t>(vars + 1);  // the last variable's NUL
     const std::size_t length = std::strlen(program);
-    const std::uint32_t size = vars + 1u + 2u + length + 1u;
-    regs r;
-    r.ax = 0x4800;
-    r.bx = (size + 15) >> 4;
-    if (int21(r)) return 0;
-    const std::uint16_t seg = lo(r.ax);
-    std::uint16_t at = 0;
-    for (; at < vars; ++at) far_poke(seg, at, far_peek(old, at));
+    const auto paragraphs = static_cast<std::uint16_t>((vars + 1u + 2u + length + 1u + 15) >> 4);
+    std::uint16_t seg = 0;
+    if (old != 0) {
+        regs grow;
+        grow.ax = 0x4A00;
+        grow.bx = paragraphs;
+        if (block_paragraphs(old) >= paragraphs || !int21_es(grow, old)) seg = old;
+    }
+    if (seg == 0) {
+        seg = allocate_high(paragraphs);
+        if (seg == 0) return 0;
+        for (std::uint16_t at = 0; at < vars; ++at) far_poke(seg, at, far_peek(old, at));
+    }
+    std::uint16_t at = vars;
     far_poke(seg, at++, 0);
     far_poke(seg, at++, 1);
     far_poke(seg, at++, 0);
@@ -248,7 +284,7 @@ void load_over(const char* path, const std::uint8_t* tail) {
     const std::uint16_t old = far_peek_word(psp_segment(), 0x2C);
     far_poke(psp_segment(), 0x2C, static_cast<std::uint8_t>(environment));
     far_poke(psp_segment(), 0x2D, static_cast<std::uint8_t>(environment >> 8));
-    if (old != 0) {
+    if (old != 0 && old != environment) {
         regs r;
         r.ax = 0x4900;
         int21_es(r, old);
