@@ -42,6 +42,9 @@ void cancel_event_wait() {
 bool timed_wait(unsigned milliseconds, bool until_key) {
     console_render();
     if (until_key && dos::key_waiting()) return true;
+    // A key file counts looks, not time: a timed wait for a key is one look,
+    // as on the simulated machine, and then its time passes without more.
+    if (test_mode()) until_key = false;
     if (milliseconds == 0) return false;
     const std::uint32_t us = static_cast<std::uint32_t>(milliseconds) * 1000;
     event_flag = 0;

@@ -169,14 +169,10 @@ void finish_as_shown(const char* ending) {
 }
 
 // A look that finds no key lasts a millisecond, as on the simulated
-// machine, so that a program's looking loop lets real time pass.
-void pause_a_millisecond() {
-    regs r;
-    r.ax = 0x8600;
-    r.cx = 0;
-    r.dx = 1000;
-    int15(r);
-}
+// machine, so that a program's looking loop lets real time pass. (The
+// event wait, as every wait: the BIOS's blocking wait fails while an event
+// wait runs and lets DOSBox touch memory through the caller's DS:SI.)
+void pause_a_millisecond() { timed_wait(1, false); }
 
 }  // namespace
 
