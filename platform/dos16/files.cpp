@@ -235,6 +235,14 @@ int file_create_replacement(const char* path) {
     return slot->handle;
 }
 
+// DOS has no links: the name stands for the file it was opened by, and
+// the handle is given up for the new file's.
+int file_create_replacement_of(int handle, const char* path) {
+    const int replacement_handle = file_create_replacement(path);
+    if (replacement_handle >= 0) close_handle(handle, false);
+    return replacement_handle;
+}
+
 int file_commit_replacement(int handle) {
     replacement* slot = replacement_of(handle);
     if (slot == nullptr) {
