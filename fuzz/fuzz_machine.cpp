@@ -194,6 +194,8 @@ int file_create_replacement_of(int handle, const char* path) {
     return replacement_handle;
 }
 
+void file_mend_rewrite(const char*) {}
+
 int file_commit_replacement(int handle) {
     open_file* f = handle_of(handle);
     if (f == nullptr || !f->is_replacement) return -1;

@@ -123,6 +123,11 @@ int file_commit_replacement(int handle);
 // Gives the rewrite up and closes the handle: 0 when the original is as it
 // was, -1 when it could not be put back.
 int file_abandon_replacement(int handle);
+// Finishes what a rewrite of `path` that was cut short (a kill, a reset)
+// left beside it, so that `path` is the old or the new file again. On DOS
+// this is done here, before the file is looked for; the host does it
+// itself whenever the file is opened or rewritten.
+void file_mend_rewrite(const char* path);
 
 // errno-style code of the last failure, and its message as perror shows it.
 int error_code();

@@ -39,6 +39,8 @@ void form_path(const char* launchpath, const char* dat_file, char* path) {
 located locate_file(const char* launchpath, const char* dat_file, char* path) {
     form_path(launchpath, dat_file, path);
     for (;;) {
+        // A rewrite cut short may have left the file under another name.
+        dos::file_mend_rewrite(path);
         dos::find_record found{};
         if (dos::find_first(path, found, file_attributes) != 0) {
             dos::clear_screen();

@@ -607,6 +607,10 @@ int file_abandon_replacement(int handle) {
     return error == 0 ? 0 : detail::fail(error);
 }
 
+// Opening the file mends it (its journal), and the next rewrite removes
+// what killed ones left: nothing is left to do before it is looked for.
+void file_mend_rewrite(const char*) {}
+
 void files::abandon_all_replacements() {
     for (open_file& f : open_files) {
         if (f.fd < 0) continue;
