@@ -325,10 +325,11 @@ bool start_replacement(open_file& f) {
 
     // Other names of the file must see the new bytes: never a new file then.
     if (f.identity.st_nlink <= 1) {
+        // Held until the new file is known as this rewrite's, for a handler to remove.
+        const signals_held held;
         rewrite_kind kind = not_a_rewrite;
         const int fd = new_file_beside(f, &f.identity, kind);
         if (fd >= 0) {
-            const signals_held held;
             f.original_fd = f.fd;
             f.fd = fd;
             f.kind = kind;
