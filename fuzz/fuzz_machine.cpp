@@ -188,6 +188,14 @@ int file_create_replacement(const char* path) {
     return new_handle(true, true);
 }
 
+int file_create_replacement_of(int handle, const char* path) {
+    const int replacement_handle = file_create_replacement(path);
+    if (replacement_handle >= 0) file_close(handle);
+    return replacement_handle;
+}
+
+void file_mend_rewrite(const char*) {}
+
 int file_commit_replacement(int handle) {
     open_file* f = handle_of(handle);
     if (f == nullptr || !f->is_replacement) return -1;

@@ -114,12 +114,24 @@ int file_close(int handle);  // 0 or -1
 // permissions and links. Until then the original stays as it was (the
 // platform may write it in place, holding the old bytes to put back).
 int file_create_replacement(const char* path);  // handle or -1
+// The same for the file open as `handle` (opened for reading and writing
+// by the name `path`): the file replaced is the one that was opened,
+// whatever its name stands for meanwhile, and should the name no longer
+// stand for it at the commit, the commit fails and both files stay as they
+// are. Returns the replacement's handle, which takes the place of `handle`,
+// or -1 with `handle` still open.
+int file_create_replacement_of(int handle, const char* path);
 // 0 when the new contents are in place and the handle is closed; -1 when
 // they are not, the replacement still open, to be abandoned.
 int file_commit_replacement(int handle);
 // Gives the rewrite up and closes the handle: 0 when the original is as it
 // was, -1 when it could not be put back.
 int file_abandon_replacement(int handle);
+// Finishes what a rewrite of `path` that was cut short (a kill, a reset)
+// left beside it, so that `path` is the old or the new file again. On DOS
+// this is done here, before the file is looked for; the host does it
+// itself whenever the file is opened or rewritten.
+void file_mend_rewrite(const char* path);
 
 // errno-style code of the last failure, and its message as perror shows it.
 int error_code();

@@ -39,6 +39,8 @@ void form_path(const char* launchpath, const char* dat_file, char* path) {
 located locate_file(const char* launchpath, const char* dat_file, char* path) {
     form_path(launchpath, dat_file, path);
     for (;;) {
+        // A rewrite cut short may have left the file under another name.
+        dos::file_mend_rewrite(path);
         dos::find_record found{};
         if (dos::find_first(path, found, file_attributes) != 0) {
             dos::clear_screen();
@@ -54,7 +56,12 @@ located locate_file(const char* launchpath, const char* dat_file, char* path) {
             continue;
         }
         const int handle = dos::file_open(path, dos::open_mode::read_write);
-        if (handle >= 0) return {handle, found.size};
+        if (handle >= 0) {
+            // Opening may have undone a rewrite that was killed half-way,
+            // so the size is the directory entry's as it is now.
+            (void)dos::find_first(path, found, file_attributes);
+            return {handle, found.size};
+        }
         report_error("ERROR openning file");
         anykey();
         path[0] = 0;

@@ -118,12 +118,13 @@ int prepare_text(const char* launchpath, const char* dat_file) {
     }
     std::int32_t body_read = -1;
     if (dos::file_seek(handletxt, beginofinfo) == 0) body_read = dos::file_read(handletxt, ALLTEXTS, body_length);
-    dos::file_close(handletxt);
     if (body_read != static_cast<std::int32_t>(body_length)) reading_error(sizeoftextinfo, count);
 
     // A file that was not rewritten is neither read back nor listed: the
     // failure has been reported, and a key ends the run.
-    if (!rewrite(path, static_cast<std::uint16_t>(newsizeofinfotxt), maxsize, textinfo, ALLTEXTS, body_length)) {
+    if (!rewrite(handletxt, path, static_cast<std::uint16_t>(newsizeofinfotxt), maxsize, textinfo, ALLTEXTS,
+                 body_length)) {
+        print("\nPress a key");
         anykey();
         return 1;
     }

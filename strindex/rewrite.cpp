@@ -29,10 +29,13 @@ bool write_all(int handle, const void* bytes, std::uint32_t count, std::int32_t&
 
 }  // namespace
 
-bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, const std::uint8_t* table,
-             const std::uint8_t* body, std::uint32_t body_length) {
-    const int handle = dos::file_create_replacement(path);
+bool rewrite(int original, const char* path, std::uint16_t table_size, std::uint16_t maxsize,
+             const std::uint8_t* table, const std::uint8_t* body, std::uint32_t body_length) {
+    // The file read is the file rewritten, whatever its name stands for now.
+    const int handle = dos::file_create_replacement_of(original, path);
     if (handle < 0) {
+        dos::file_close(original);
+        print("\n");
         report_error("ERROR preparing the rewrite");
         print("%s", not_rewritten);
         return false;
@@ -64,6 +67,8 @@ bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, 
 
     // Only a complete file, safely on disk, takes the original's place.
     if (ok && dos::file_commit_replacement(handle) == 0) return true;
+    // The report on a line of its own, not after the last count printed.
+    print("\n");
     report_error("ERROR writing file", ok ? dos::error_code() : first_error);
     if (dos::file_abandon_replacement(handle) != 0) {
         report_error("ERROR putting the file back");

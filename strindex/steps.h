@@ -31,10 +31,11 @@ std::uint16_t read_word_at(int handle, std::uint32_t offset);
 // with exit status 1.
 [[noreturn]] void reading_error(std::uint32_t texts, std::uint32_t delimiters);
 
-// Writes header, table, marker line and body as a replacement of `path`,
-// committed only when every write succeeded. False, with the failure
+// Writes header, table, marker line and body as a replacement of the file
+// open as `handle` (opened by the name `path`), committed only when every
+// write succeeded; `handle` is closed either way. False, with the failure
 // reported, when the file was not rewritten.
-bool rewrite(const char* path, std::uint16_t table_size, std::uint16_t maxsize, const std::uint8_t* table,
+bool rewrite(int handle, const char* path, std::uint16_t table_size, std::uint16_t maxsize, const std::uint8_t* table,
              const std::uint8_t* body, std::uint32_t body_length);
 
 // Reads the header and up to `table_size` table bytes back from `path`

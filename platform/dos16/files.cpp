@@ -33,10 +33,11 @@ int errno_for(int dos_error) {
 }
 
 // Files being written in place of others: the new contents go to a file
-// of DOS's naming beside the original, which takes the original's name on
-// commit. DOS renames only to a free name, so the original first moves to
-// a name of its own and is removed only once the new file has its name;
-// any failure puts it back.
+// beside the original, NAME.$XY for NAME.XYZ, which takes the original's
+// name on commit. DOS renames only to a free name, so the original first
+// moves to NAME.~XY and is removed only once the new file has its name;
+// any failure puts it back. A rewrite cut short by a reset leaves these
+// names, and file_mend_rewrite() finishes it.
 struct replacement {
     int handle = -1;       // -1 while the slot is free
     bool closed = false;   // the new file's handle is closed
@@ -76,21 +77,34 @@ void set_attributes(const char* path, std::uint32_t attributes) {
     int21(r);
 }
 
-// Creates a file of DOS's naming in the directory of `path` (the directory
-// part is kept) and gives its handle, or -1.
-int create_unique(const char* path, char* out, std::size_t size) {
-    std::size_t dir = std::strlen(path);
-    while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
-    if (dir + 14 > size) {
+// The name beside `path` that a rewrite uses: `path` with its extension
+// replaced by `mark` and the extension's first two characters. False when
+// it does not fit.
+bool side_name(const char* path, char mark, char* out, std::size_t size) {
+    const std::size_t length = std::strlen(path);
+    std::size_t part = length;
+    while (part > 0 && path[part - 1] != '\\' && path[part - 1] != ':') --part;
+    std::size_t dot = part;
+    while (dot < length && path[dot] != '.') ++dot;
+    if (dot + 4 >= size) {
         set_error(3);
-        return -1;
+        return false;
     }
-    std::memcpy(out, path, dir);
-    out[dir] = 0;
+    std::memcpy(out, path, dot);
+    std::size_t n = dot;
+    out[n++] = '.';
+    out[n++] = mark;
+    for (std::size_t i = dot + 1; i < length && i < dot + 3; ++i) out[n++] = path[i];
+    out[n] = 0;
+    return true;
+}
+
+// A new file at `path` (an old one of that name emptied), or -1.
+int create_file(const char* path) {
     regs r;
-    r.ax = 0x5A00;
+    r.ax = 0x3C00;
     r.cx = 0;
-    r.dx = address(out);
+    r.dx = address(path);
     return dos_fails(r) ? -1 : lo(r.ax);
 }
 
@@ -102,12 +116,11 @@ bool close_handle(int handle, bool report) {
     return report ? !dos_fails(r) : !int21(r);
 }
 
-// A free name in the directory of `path`.
-bool free_name(const char* path, char* out, std::size_t size) {
-    const int handle = create_unique(path, out, size);
-    if (handle < 0) return false;
-    close_handle(handle, false);
-    return true;
+bool file_exists(const char* path) {
+    regs a;
+    a.ax = 0x4300;
+    a.dx = address(path);
+    return !int21(a);
 }
 
 // Puts the original back under its name; true when it is there.
@@ -226,13 +239,22 @@ int file_create_replacement(const char* path) {
         set_error(slot == nullptr ? 4 : 3);
         return -1;
     }
-    const int handle = create_unique(path, slot->temporary, sizeof slot->temporary);
+    if (!side_name(path, '$', slot->temporary, sizeof slot->temporary)) return -1;
+    const int handle = create_file(slot->temporary);
     if (handle < 0) return -1;
     std::memcpy(slot->target, path, length + 1);
     slot->handle = handle;
     slot->closed = false;
     slot->moved = false;
     return slot->handle;
+}
+
+// DOS has no links: the name stands for the file it was opened by, and
+// the handle is given up for the new file's.
+int file_create_replacement_of(int handle, const char* path) {
+    const int replacement_handle = file_create_replacement(path);
+    if (replacement_handle >= 0) close_handle(handle, false);
+    return replacement_handle;
 }
 
 int file_commit_replacement(int handle) {
@@ -251,7 +273,8 @@ int file_commit_replacement(int handle) {
     const bool exists = !int21(a);
     const std::uint32_t attributes = exists ? (lo(a.cx) & 0x27) : 0;
     if (exists) {
-        if (!free_name(slot->target, slot->backup, sizeof slot->backup) || !remove_file(slot->backup)) return -1;
+        if (!side_name(slot->target, '~', slot->backup, sizeof slot->backup)) return -1;
+        remove_file(slot->backup);  // left by an earlier rewrite
         if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes & ~0x01u);
         if (!rename_file(slot->target, slot->backup)) {
             if ((attributes & 0x01) != 0) set_attributes(slot->target, attributes);
@@ -272,6 +295,18 @@ int file_commit_replacement(int handle) {
     }
     slot->handle = -1;
     return 0;
+}
+
+// A reset between the two renames of a commit leaves the original under
+// its side name and no file under its own: it is put back. Then the side
+// names of the rewrite are freed.
+void file_mend_rewrite(const char* path) {
+    char side[sizeof replacement::target];
+    if (side_name(path, '~', side, sizeof side)) {
+        if (!file_exists(path)) rename_file(side, path);
+        remove_file(side);
+    }
+    if (side_name(path, '$', side, sizeof side)) remove_file(side);
 }
 
 int file_abandon_replacement(int handle) {

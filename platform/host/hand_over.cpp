@@ -91,9 +91,10 @@ struct handed_over {
     termios output;
     std::uint32_t reset_length;
     char reset[sizeof terminal_restore::reset];
+    sigset_t signal_mask;  // the previous program's, before it held every signal
 };
 
-std::string encode(const terminal_restore& found, dev_t device) {
+std::string encode(const terminal_restore& found, dev_t device, const sigset_t& mask) {
     handed_over h;
     std::memset(&h, 0, sizeof h);  // padding too: every byte is passed on
     h.device = device;
@@ -103,6 +104,7 @@ std::string encode(const terminal_restore& found, dev_t device) {
     h.output = found.output_modes;
     h.reset_length = static_cast<std::uint32_t>(found.reset_length);
     std::memcpy(h.reset, found.reset, sizeof h.reset);
+    h.signal_mask = mask;
     std::string text;
     put_hex(text, &h, sizeof h);
     return text;
@@ -119,6 +121,10 @@ bool adopted_pending = false;
 
 void finish_adopted_terminal() { give_back_handed_over_terminal(); }
 
+// Started by a hand-over, so with every signal held; the mask to put back.
+bool signals_held_over = false;
+sigset_t mask_to_release;
+
 // Takes the record out of the environment before main(), so that every
 // way out, even one before the console starts, puts the terminal back.
 bool receive_terminal() {
@@ -127,6 +133,10 @@ bool receive_terminal() {
     handed_over h;
     const bool valid = decode(text, h);
     ::unsetenv(hand_over_variable);
+    // Whatever else is true of the record, the signals were held for us.
+    signals_held_over = true;
+    if (valid) mask_to_release = h.signal_mask;
+    else sigemptyset(&mask_to_release);
     dev_t device = 0;
     if (!valid || !terminal_device(device) || device != h.device) return false;
     adopted.input_fd = STDIN_FILENO;
@@ -145,13 +155,19 @@ const bool was_adopted = receive_terminal();
 
 }  // namespace
 
-bool hand_over_terminal(const std::string& host_path) {
+bool hand_over_terminal(const std::string& host_path, const sigset_t& mask_before) {
     dev_t device = 0;
     if (!is_toolkit_program(host_path) || !terminal_device(device)) return false;
     const terminal_restore* found = terminal_suspend_keeping_screen();
     if (found == nullptr) return false;
-    ::setenv(hand_over_variable, encode(*found, device).c_str(), 1);
+    ::setenv(hand_over_variable, encode(*found, device, mask_before).c_str(), 1);
     return true;
+}
+
+void release_handed_over_signals() {
+    if (!signals_held_over) return;
+    signals_held_over = false;
+    sigprocmask(SIG_SETMASK, &mask_to_release, nullptr);
 }
 
 void take_back_terminal() { ::unsetenv(hand_over_variable); }

@@ -6,6 +6,8 @@
 // in, so that the last one still restores that.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "platform/host/terminal_signals.h"
@@ -16,7 +18,10 @@ namespace dos::host {
 // is kavril or explorer beside the running program, gives the terminal up
 // keeping its screen and records the state for the next program. False
 // when the terminal is to be given back as usual (terminal_suspend).
-bool hand_over_terminal(const std::string& host_path);
+// Called with every signal held: they stay held across the replacement
+// (the mask is inherited), and `mask_before` is what the next program puts
+// back once its own handlers can restore the terminal.
+bool hand_over_terminal(const std::string& host_path, const sigset_t& mask_before);
 // The replacement failed after hand_over_terminal: the record is dropped
 // (terminal_resume takes the terminal again).
 void take_back_terminal();
@@ -37,6 +42,12 @@ void handed_over_terminal_taken();
 // program that cannot start): afterwards a message stays on the normal
 // screen. Done at exit at the latest.
 void give_back_handed_over_terminal();
+
+// main.cpp, once the console has started: a program that was handed the
+// terminal was started with every signal held; the mask of the program
+// before is put back now that a signal restores the terminal. A signal
+// that came meanwhile is acted on at once, as one received now.
+void release_handed_over_signals();
 
 // programs.cpp: terminal_start calls this once it has read the terminal's
 // state. When the previous program handed the terminal over, the state it

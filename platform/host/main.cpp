@@ -11,6 +11,7 @@
 
 #include "platform/common/drives.h"
 #include "platform/dos.h"
+#include "platform/host/hand_over.h"
 #include "platform/host/standard_options.h"
 #include "platform/host/terminal_control.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     const std::string name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : "program";
     if (argc > 0) use_dos_path_for_argument_0(argv);
     if (!dos::host::terminal_start(name.c_str())) return 1;
+    dos::host::release_handed_over_signals();
     const int result = program_main(argc, argv);
     dos::exit_program(result);
 }

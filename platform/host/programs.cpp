@@ -1,5 +1,6 @@
 // Program replacement, the environment and the current directory on the
 // host.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/host/hand_over.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_signals.h"
 
 extern char** environ;
 
@@ -63,12 +65,22 @@ int replace_program(const char* path, const char* const argv[]) {
     if (argv != nullptr && argv[0] != nullptr)
         for (int i = 1; argv[i] != nullptr; ++i) args.push_back(const_cast<char*>(argv[i]));
     args.push_back(nullptr);
-    const bool kept = host::hand_over_terminal(host);
-    if (!kept) host::terminal_suspend();
+    // To one of our own programs the terminal passes with its screen and
+    // modes, so no signal may end the process until the next program's
+    // handlers can give the terminal back: signals stay held across execve
+    // and that program releases them.
+    sigset_t before;
+    host::hold_signals(before);
+    const bool kept = host::hand_over_terminal(host, before);
+    if (!kept) {
+        host::release_signals(before);
+        host::terminal_suspend();
+    }
     ::execve(host.c_str(), args.data(), environ);
     error = errno;
     if (kept) host::take_back_terminal();
     host::terminal_resume();
+    if (kept) host::release_signals(before);
     return detail::fail(error);
 }
 

@@ -76,6 +76,24 @@ void files(const char* dir) {
     dos::find_record r{};
     dos::find_first(path, r, 0x27);
     print(", truncated to %u bytes\n", static_cast<unsigned>(r.size));
+
+    // A rewrite cut short between the renames of its commit: the original
+    // under its side name, the new file under its own, nothing as CUT.BIN.
+    join(path, dir, "CUT.~BI");
+    h = dos::file_create_replacement(path);
+    write_file(h, "old");
+    dos::file_commit_replacement(h);
+    join(path, dir, "CUT.$BI");
+    h = dos::file_create_replacement(path);
+    write_file(h, "new");
+    dos::file_commit_replacement(h);
+    join(path, dir, "CUT.BIN");
+    dos::file_mend_rewrite(path);
+    contents(path, text, sizeof text);
+    join(path, dir, "CUT.*");
+    int left = 0;
+    for (int found = dos::find_first(path, r, 0x27); found == 0; found = dos::find_next(r)) ++left;
+    print("cut rewrite mended: \"%s\", %d file of its name\n", text, left);
 }
 
 void searches(const char* dir) {

@@ -1,5 +1,6 @@
 // Replaces itself with the DOS path in argv[1] (drives from the
 // environment), as kavril and explorer do; says so when that fails.
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,7 +18,13 @@ namespace dos::host {
 void terminal_suspend() { say("suspend\n"); }
 void terminal_resume() { say("resume\n"); }
 bool terminal_is_plain() { return true; }
-bool hand_over_terminal(const std::string&) { return false; }  // terminals are not handed over here
+bool hand_over_terminal(const std::string&, const sigset_t&) { return false; }  // terminals are not handed over here
+void hold_signals(sigset_t& saved) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+}
+void release_signals(const sigset_t& saved) { sigprocmask(SIG_SETMASK, &saved, nullptr); }
 void take_back_terminal() {}
 }  // namespace dos::host
 

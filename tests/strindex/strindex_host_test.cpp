@@ -108,9 +108,12 @@ TEST(strindex_host, a_file_size_limit_fails_the_rewrite_and_leaves_the_file_as_i
         o.file_size_limit = 8192;
         const result r = run(at, o);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "ERROR writing file: File too large\n");
-        ASSERT_GE(r.out.size(), not_rewritten.size());
-        EXPECT_EQ(r.out.substr(r.out.size() - not_rewritten.size()), not_rewritten);
+        // In place, the original's bytes must go to a journal first, which is as big.
+        EXPECT_EQ(r.err, linked ? "ERROR preparing the rewrite: File too large\n" : "ERROR writing file: File too large\n");
+        // The report on a line of its own, and the key that goes on shown.
+        const std::string ending = "\n" + not_rewritten + "\nPress a key";
+        ASSERT_GE(r.out.size(), ending.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - ending.size()), ending) << r.out;
         EXPECT_EQ(r.out.find("Testing the operation"), std::string::npos);
         EXPECT_TRUE(at.dir.read("K_TEXT.DAT") == big);
         EXPECT_EQ(at.entries(), before);

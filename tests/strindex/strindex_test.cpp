@@ -225,10 +225,10 @@ TEST(strindex_write_failure, a_full_disk_is_a_failed_rewrite_and_the_file_stays_
         std::string reports;  // what the writes report, up to the failure message
     };
     const fill_case cases[] = {
-        {0, "\nError append\nError append\nError append\nError append" + not_rewritten},
+        {0, "\nError append\nError append\nError append\nError append"},
         {10, "\nsize of text info written !, 2 bytes written, size=12"
              "\nMax size of a string written !, 2 bytes written, max size=2"
-             "\nError append\nError append" + not_rewritten},
+             "\nError append\nError append"},
     };
     static long long budget = 0;
     for (const fill_case& c : cases) {
@@ -239,10 +239,15 @@ TEST(strindex_write_failure, a_full_disk_is_a_failed_rewrite_and_the_file_stays_
         EXPECT_EQ(r.run.status, 1);
         EXPECT_EQ(r.run.keys_left, 0u);  // the key after the message
         EXPECT_EQ(r.file, example_source);
-        const std::string tail = "\nText info ready !" + c.reports;
+        // The error report starts a line of its own (its stream writes no
+        // line end first), and the key wait says what it waits for.
+        const std::string tail = "\nText info ready !" + c.reports + "\n" + not_rewritten + "\nPress a key";
         ASSERT_GE(r.run.out.size(), tail.size());
         EXPECT_EQ(r.run.out.substr(r.run.out.size() - tail.size()), tail);
         EXPECT_EQ(r.run.err, "ERROR writing file: No space left on device\n");
+        // On the screen, where both streams meet, the report has a row of its own.
+        const std::string screen = "\n" + r.run.screen_text();
+        EXPECT_NE(screen.find("\nERROR writing file: N"), std::string::npos) << screen;
     }
 }
 
