@@ -283,24 +283,32 @@ bool list(const std::string& host_dir, std::vector<entry>& entries) {
 }
 
 bool lookup(const std::string& host_dir, std::string_view part, std::string& host_name) {
-    if (exists(host_dir, part)) {
+    // A name without lower-case letters is the first of its case variants
+    // in byte order: when it exists, it is the one.
+    if (std::none_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && exists(host_dir, part)) {
         host_name = part;
         return true;
     }
     std::vector<entry> entries;
     if (!list(host_dir, entries)) return false;
-    const std::string wanted = upper_string(part);
+    if (is_valid(part)) {
+        // A DOS name: the entry listed under it, whichever case was typed.
+        const std::string wanted = upper_string(part);
+        for (const entry& e : entries)
+            if (e.dos == wanted) {
+                host_name = e.host;
+                return true;
+            }
+        return false;
+    }
+    // A long name: the first host name, in byte order, equal to it but for
+    // case; the others are reached by their aliases.
+    const entry* first = nullptr;
     for (const entry& e : entries)
-        if (e.dos == wanted) {
-            host_name = e.host;
-            return true;
-        }
-    for (const entry& e : entries)
-        if (equal_ignoring_case(e.host, part)) {
-            host_name = e.host;
-            return true;
-        }
-    return false;
+        if (equal_ignoring_case(e.host, part) && (first == nullptr || e.host < first->host)) first = &e;
+    if (first == nullptr) return false;
+    host_name = first->host;
+    return true;
 }
 
 std::string dos_name_of(const std::string& host_dir, const std::string& host_name) {
