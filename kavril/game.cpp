@@ -2,7 +2,9 @@
 // and the player steers the marker 'W' on a fixed row to stay between them.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
+#include <span>
 
 #include "console/flags.h"
 #include "console/input.h"
@@ -81,6 +83,20 @@ void go_near(const game& g, int column, int row) {
     dos::go_to(std::clamp(column, 1, static_cast<int>(g.screen_width)), row);
 }
 
+// The length of text n as printed with `args`.
+int printed_length(std::uint16_t n, std::initializer_list<textres::text_arg> args = {}) {
+    char line[64];
+    return static_cast<int>(
+        textres::format_into(line, sizeof line, readtxt(n), std::span<const textres::text_arg>(args.begin(), args.size())));
+}
+
+// Messages at the marker stay on the marker row: one that with the `length`
+// characters it and its typed digits take would run past the right edge
+// starts further left.
+void go_to_message(const game& g, int column, int length) {
+    go_near(g, std::min(column, g.screen_width - length + 1), g.marker_row);
+}
+
 void start_game(game& g) {
     dos::clear_screen();
     g.score = 0;
@@ -92,7 +108,7 @@ void start_game(game& g) {
 
 void pause(const game& g, int message_column) {
     put_cell(g, g.previous_x, g.marker_row, 'W');
-    go_near(g, message_column, g.marker_row);
+    go_to_message(g, message_column, printed_length(142, {to16(g.score * 5)}));
     textres::print_text(142, {to16(g.score * 5)});
     waitforkey(keys::SHIFT, keys::F1, 0);
 }
@@ -114,21 +130,21 @@ bool act_on_key(game& g, dos::key_code key, int j) {
         break;
     case keys::UP:
         g.delay = static_cast<std::uint16_t>(g.delay + delay_step);
-        go_near(g, message_column, g.marker_row);
+        go_to_message(g, message_column, printed_length(143, {g.delay}));
         textres::print_text(143, {g.delay});
         break;
     case keys::DOWN:
         if (g.delay > (CASIO ? calculator_delay_step : 0)) g.delay = static_cast<std::uint16_t>(g.delay - delay_step);
-        go_near(g, message_column, g.marker_row);
+        go_to_message(g, message_column, printed_length(143, {g.delay}));
         textres::print_text(143, {g.delay});
         break;
     case key_S:
-        go_near(g, message_column, g.marker_row);
+        go_to_message(g, message_column, printed_length(CASIO ? 147 : 148) + 5);  // and up to 5 digits
         textres::print_text(CASIO ? 147 : 148);
         g.delay = static_cast<std::uint16_t>(number(65535, 5));
         break;
     case key_L: {
-        go_near(g, message_column, g.marker_row);
+        go_to_message(g, message_column, printed_length(149) + 2);  // and up to 2 digits
         textres::print_text(149);
         const int width = static_cast<int>(number(99, 2));
         g.width = to16(width >= 2 && width <= g.screen_width - 2 ? width : start_width);
@@ -137,7 +153,7 @@ bool act_on_key(game& g, dos::key_code key, int j) {
     }
     case key_D:
         g.assist = !g.assist;
-        go_near(g, message_column, g.marker_row);
+        go_to_message(g, message_column, printed_length(144) + printed_length(g.assist ? 145 : 146));
         textres::print_text(144);
         textres::print_text(g.assist ? 145 : 146);
         break;
@@ -205,11 +221,31 @@ step_end play_step(game& g) {
     return step_end::go_on;
 }
 
+// Text 151 from column 3 of row 2 on a blank ground: each row it takes is
+// blanked from column 1 to the end of its widest line first, so that no
+// track shows through the box.
+void show_game_over_box(const game& g) {
+    int rows = 1, widest = 0, line = 2;  // the first line starts at column 3
+    for (const char* p = readtxt(151);; ++p) {
+        if (*p == '\n' || *p == 0) {
+            widest = std::max(widest, line);
+            if (*p == 0) break;
+            ++rows;
+            line = 0;
+        } else {
+            ++line;
+        }
+    }
+    for (int row = 2; row < 2 + rows; ++row)
+        for (int column = 1; column <= widest; ++column) put_cell(g, column, row, ' ');
+    dos::go_to(3, 2);
+    textres::print_text(151);
+}
+
 void game_over(game& g) {
     go_near(g, g.x, g.marker_row);
     textres::print_text(150);
-    dos::go_to(3, 2);
-    textres::print_text(151);
+    show_game_over_box(g);
     g.score = to16(g.score * 5);
     dos::go_to(11, 3);
     textres::print_text(152, {g.score});
