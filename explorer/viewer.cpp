@@ -29,12 +29,14 @@ std::array<char, 256> make_newASCII() {
     return table;
 }
 
-// Reads the page at `offset` into `filecontent`; false when the read
-// failed. A position before the start or beyond what a 32-bit position
-// reaches holds nothing to read, so the page keeps its bytes, as beyond the
-// end of the file.
+// Reads the page at `offset` into `filecontent`; false when it cannot be
+// read: the read failed, or the position lies before the start of the file
+// (a file shorter than a page, after Down). Beyond what a 32-bit position
+// reaches there is nothing to read, as beyond the end of the file. Either
+// way the page keeps its bytes.
 bool read_page(int handle, double offset, char* filecontent) {
-    if (offset < 0 || offset > last_position) return true;
+    if (offset < 0) return false;
+    if (offset > last_position) return true;
     return dos::file_seek(handle, static_cast<std::uint32_t>(offset)) == 0 &&
            dos::file_read(handle, filecontent, page_size) >= 0;
 }
@@ -44,6 +46,12 @@ void show_on_status_row(const char* text) {
     dos::go_to(1, 8);
     dos::clear_to_end_of_line();
     put_text(text);
+}
+
+void show_error_row() {
+    dos::go_to(1, 7);
+    dos::clear_to_end_of_line();
+    put_text("Error while reading");
 }
 
 // The status line: the position after the page and the page's last byte.
@@ -80,10 +88,11 @@ void view_file(const char* execpath, std::uint32_t size) {
         filecontent[page_size] = 0;
         dos::go_to(1, 1);
         put_bytes(filecontent, page_size);
-        // A failed read is said on the status row, once the page is drawn:
-        // printed where the cursor stands it would be overwritten by the
-        // page, or scroll the screen from row 8.
-        if (!read) show_on_status_row("Error while reading");
+        // A failed read is said on the page's last row, once the page is
+        // drawn: printed where the cursor stands it would be overwritten by
+        // the page, or scroll the screen from row 8, and on the status row
+        // it would hide the position. The page holds kept bytes only.
+        if (!read) show_error_row();
 
         const dos::key_code key = anykey();
         if (key == keys::UP) {

@@ -2,7 +2,9 @@
 // and the player steers the marker 'W' on a fixed row to stay between them.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <span>
 
 #include "console/flags.h"
 #include "console/input.h"
@@ -81,6 +83,18 @@ void go_near(const game& g, int column, int row) {
     dos::go_to(std::clamp(column, 1, static_cast<int>(g.screen_width)), row);
 }
 
+// Text n (given `value` where it takes a number) at the marker. Messages
+// stay on the marker row: one that with the `room` that follows it (typed
+// digits, a second text) would run past the right edge starts further left.
+void show_at_marker(const game& g, int column, std::uint16_t n, int room, std::int16_t value) {
+    char line[100];
+    const textres::text_arg arg(value);
+    const auto length = static_cast<int>(
+        textres::format_into(line, sizeof line, readtxt(n), std::span<const textres::text_arg>(&arg, 1)));
+    go_near(g, std::min(column, g.screen_width - length - room + 1), g.marker_row);
+    put_text(line);
+}
+
 void start_game(game& g) {
     dos::clear_screen();
     g.score = 0;
@@ -92,8 +106,7 @@ void start_game(game& g) {
 
 void pause(const game& g, int message_column) {
     put_cell(g, g.previous_x, g.marker_row, 'W');
-    go_near(g, message_column, g.marker_row);
-    textres::print_text(142, {to16(g.score * 5)});
+    show_at_marker(g, message_column, 142, 0, to16(g.score * 5));
     waitforkey(keys::SHIFT, keys::F1, 0);
 }
 
@@ -114,22 +127,18 @@ bool act_on_key(game& g, dos::key_code key, int j) {
         break;
     case keys::UP:
         g.delay = static_cast<std::uint16_t>(g.delay + delay_step);
-        go_near(g, message_column, g.marker_row);
-        textres::print_text(143, {g.delay});
+        show_at_marker(g, message_column, 143, 0, static_cast<std::int16_t>(g.delay));
         break;
     case keys::DOWN:
         if (g.delay > (CASIO ? calculator_delay_step : 0)) g.delay = static_cast<std::uint16_t>(g.delay - delay_step);
-        go_near(g, message_column, g.marker_row);
-        textres::print_text(143, {g.delay});
+        show_at_marker(g, message_column, 143, 0, static_cast<std::int16_t>(g.delay));
         break;
     case key_S:
-        go_near(g, message_column, g.marker_row);
-        textres::print_text(CASIO ? 147 : 148);
+        show_at_marker(g, message_column, CASIO ? 147 : 148, 5, 0);  // and up to 5 digits
         g.delay = static_cast<std::uint16_t>(number(65535, 5));
         break;
     case key_L: {
-        go_near(g, message_column, g.marker_row);
-        textres::print_text(149);
+        show_at_marker(g, message_column, 149, 2, 0);  // and up to 2 digits
         const int width = static_cast<int>(number(99, 2));
         g.width = to16(width >= 2 && width <= g.screen_width - 2 ? width : start_width);
         if (g.assist) g.x = to16(g.ring[j] + 1);
@@ -137,9 +146,11 @@ bool act_on_key(game& g, dos::key_code key, int j) {
     }
     case key_D:
         g.assist = !g.assist;
-        go_near(g, message_column, g.marker_row);
-        textres::print_text(144);
-        textres::print_text(g.assist ? 145 : 146);
+        {
+            const std::uint16_t now = g.assist ? 145 : 146;  // a plain word: its length as stored
+            show_at_marker(g, message_column, 144, static_cast<int>(std::strlen(readtxt(now))), 0);
+            textres::print_text(now);
+        }
         break;
     case keys::F1:
     case keys::SHIFT:
@@ -205,11 +216,31 @@ step_end play_step(game& g) {
     return step_end::go_on;
 }
 
+// Text 151 from column 3 of row 2 on a blank ground: each row it takes is
+// blanked from column 1 to the end of its widest line first, so that no
+// track shows through the box.
+void show_game_over_box(const game& g) {
+    int rows = 1, widest = 0, line = 2;  // the first line starts at column 3
+    for (const char* p = readtxt(151);; ++p) {
+        if (*p == '\n' || *p == 0) {
+            widest = std::max(widest, line);
+            if (*p == 0) break;
+            ++rows;
+            line = 0;
+        } else {
+            ++line;
+        }
+    }
+    for (int row = 2; row < 2 + rows; ++row)
+        for (int column = 1; column <= widest; ++column) put_cell(g, column, row, ' ');
+    dos::go_to(3, 2);
+    textres::print_text(151);
+}
+
 void game_over(game& g) {
     go_near(g, g.x, g.marker_row);
     textres::print_text(150);
-    dos::go_to(3, 2);
-    textres::print_text(151);
+    show_game_over_box(g);
     g.score = to16(g.score * 5);
     dos::go_to(11, 3);
     textres::print_text(152, {g.score});

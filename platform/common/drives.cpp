@@ -211,6 +211,13 @@ static bool fits_a_dos_path(const std::string& name) {
     });
 }
 
+// Whether the host name, typed as it is, reaches itself; a case variant of
+// another name there does not (see short_names::lookup).
+static bool leads_back(const std::string& dir, const std::string& name) {
+    std::string found;
+    return !short_names::lookup(dir, name, found) || found == name;
+}
+
 bool to_dos(const std::string& host_path, char* dos_path, std::size_t size) {
     std::string cwd;
     if (host_path.empty() || host_path[0] != '/') {
@@ -227,7 +234,7 @@ bool to_dos(const std::string& host_path, char* dos_path, std::size_t size) {
     for (const std::string& name : split(std::string_view(path).substr(root == "/" ? 0 : root.size()))) {
         if (!first) result += '\\';
         first = false;
-        result += fits_a_dos_path(name) ? name : short_names::dos_name_of(dir, name);
+        result += fits_a_dos_path(name) && leads_back(dir, name) ? name : short_names::dos_name_of(dir, name);
         dir = join(dir, {name});
     }
     if (result.size() + 1 > size) return detail::fail(ENAMETOOLONG), false;

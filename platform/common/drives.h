@@ -25,8 +25,8 @@ bool exists(char letter);
 // their meaning but never climb above the drive's root. A relative path
 // starts at the host's current directory (for another drive than the one
 // holding it: at that drive's root), a path starting with a separator at
-// the root of the current drive. Each part is matched exactly, else by its
-// 8.3 name (see short_names.h), else ignoring case. A part that does not
+// the root of the current drive. Each part reaches one entry whichever
+// case it is typed in (see short_names::lookup). A part that does not
 // exist is kept as written, so that a file can be created. Returns false
 // (error code set) when the drive is not mapped (ENODEV) or the result
 // would not fit max_host_path (ENAMETOOLONG).
@@ -37,7 +37,8 @@ bool to_host(const char* dos_path, std::string& host_path, bool& is_drive_root);
 
 // The DOS name of a host path: the drive with the longest root that holds
 // it, then each part joined by backslashes. Parts keep their host names (an
-// 8.3 alias only for a name holding a backslash, a colon or a control byte),
+// 8.3 alias only for a name holding a backslash, a colon or a control byte,
+// or for a name that typed as it is reaches another one of its case variants),
 // so that the path leads to the same file whatever else its directories
 // come to hold. False (error code set) when no drive holds it or it does
 // not fit `size` bytes.

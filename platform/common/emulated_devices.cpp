@@ -43,9 +43,9 @@ std::uint8_t rtc_number(const machine& m, int value) {
 
 std::uint8_t read_cmos(const machine& m, std::uint8_t index) {
     if (!is_clock_register(index)) return m.cmos[index];
-    date d{1980, 1, 1};
-    time t{0, 0, 0, 0};
-    if (m.sources.clock != nullptr) m.sources.clock(d, t);
+    date d{};
+    time t{};
+    clock_now(m, d, t);
     switch (index) {
     case rtc_seconds: return rtc_number(m, t.second);
     case rtc_minutes: return rtc_number(m, t.minute);
@@ -63,7 +63,7 @@ std::uint8_t read_cmos(const machine& m, std::uint8_t index) {
 }
 
 void write_cmos(machine& m, std::uint8_t index, std::uint8_t value) {
-    // The clock is the host's and C and D are read-only; the rest is RAM.
+    // The clock registers show the PC's clock and C and D are read-only; the rest is RAM.
     if (is_clock_register(index) || index == rtc_status_c || index == rtc_status_d) return;
     m.cmos[index] = index == rtc_status_a ? static_cast<std::uint8_t>(value & 0x7F) : value;  // A's update bit is the chip's
 }
@@ -200,6 +200,7 @@ void power_on_devices(machine& m) {
     m.crtc_index = 0;
     m.pic_master_mask = 0xB8;  // timer, keyboard, cascade, floppy and serial port 1 enabled
     m.pic_slave_mask = 0x8F;   // mouse, coprocessor and hard disk enabled
+    m.clock_offset = 0;        // the clock shows its base clock again
 }
 
 }  // namespace detail

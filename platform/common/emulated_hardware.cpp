@@ -67,7 +67,7 @@ std::uint32_t ticks_since_midnight(const machine& m) {
     if (m.sources.clock == nullptr) return 0;
     date d{};
     time t{};
-    m.sources.clock(d, t);
+    detail::clock_now(m, d, t);
     const std::uint64_t hundredths = ((t.hour * 60u + t.minute) * 60u + t.second) * 100u + t.hundredths;
     return static_cast<std::uint32_t>(hundredths * 1193182u / (65536u * 100u));
 }

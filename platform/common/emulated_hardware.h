@@ -5,7 +5,8 @@
 // The emulation is live: the parts of a PC that show the machine's state
 // are computed at the moment of each access from the sources the backend
 // connects (its screen model, key queue and clocks):
-//   ports  70h/71h  CMOS real-time clock (BCD) from the wall clock
+//   ports  70h/71h  CMOS real-time clock (BCD): the PC's own clock, which
+//                    runs from the wall clock (read_clock below)
 //          40h-43h  timer, counting down at 1,193,182 Hz, with latches
 //          60h/64h  keyboard controller: last scan code, output buffer full
 //          3D4h/3D5h CRT controller, cursor location from the screen
@@ -42,7 +43,7 @@ struct live_sources {
     int (*keys_waiting)(key_code* out, int max) = nullptr;
     // The newest key pressed, waiting or already read; 0 before any.
     key_code (*last_key)() = nullptr;
-    void (*clock)(date& d, time& t) = nullptr;  // the local date and time
+    void (*clock)(date& d, time& t) = nullptr;  // the local date and time the PC's clock runs from
     std::uint64_t (*monotonic_ns)() = nullptr;  // nanoseconds since any fixed start
 };
 
@@ -57,5 +58,12 @@ void poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
 // Back to the power-on state (the sources stay connected).
 void reset();
+
+// The PC's own clock: the `clock` source moved by an offset that setting
+// it changes, kept until reset(). The CMOS clock and the BIOS tick count
+// show it too. A date or time that DOS refuses changes nothing.
+void read_clock(date& d, time& t);
+void set_clock_date(const date& d);
+void set_clock_time(const time& t);
 
 }  // namespace dos::emulated

@@ -32,6 +32,7 @@ struct machine {
     std::uint8_t pic_master_mask = 0;
     std::uint8_t pic_slave_mask = 0;
     live_sources sources;
+    std::int64_t clock_offset = 0;  // hundredths the PC's clock is ahead of its base clock
 };
 
 // The machine, powered on at first use.
@@ -45,5 +46,7 @@ struct screen_view {
 };
 screen_view current_screen(const machine& m);
 std::uint64_t now_ns(const machine& m);
+// The PC's own date and time (emulated_clock.cpp).
+void clock_now(const machine& m, date& d, time& t);
 
 }  // namespace dos::emulated::detail

@@ -270,30 +270,37 @@ bool list(const std::string& host_dir, std::vector<entry>& entries) {
 }
 
 bool lookup(const std::string& host_dir, std::string_view part, std::string& host_name) {
-    if (exists(host_dir, part)) {
+    // A name without lower-case letters is the first of its case variants
+    // in byte order: when it exists, it is the one.
+    if (std::none_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && exists(host_dir, part)) {
         host_name = part;
         return true;
     }
-    // The entry whose 8.3 name it is, else, of the names equal to it but
-    // for case, the one first in 8.3 order.
-    const std::string wanted = upper_string(part);
-    bool by_dos = false;
-    std::string by_case, by_case_dos;
+    if (is_valid(part)) {
+        // A DOS name: the entry listed under it, whichever case was typed.
+        const std::string wanted = upper_string(part);
+        bool found = false;
+        if (!for_each_named(host_dir, [&](const named_entry& e) {
+                if (!found && e.dos == wanted) {
+                    host_name = e.host;
+                    found = true;
+                }
+            }))
+            return false;
+        return found;
+    }
+    // A long name: the first host name, in byte order, equal to it but for
+    // case (the names come in byte order); the others are reached by their
+    // aliases.
+    bool found = false;
     if (!for_each_named(host_dir, [&](const named_entry& e) {
-            if (by_dos) return;
-            if (e.dos == wanted) {
+            if (!found && equal_ignoring_case(e.host, part)) {
                 host_name = e.host;
-                by_dos = true;
-            } else if (equal_ignoring_case(e.host, part) && (by_case.empty() || e.dos < by_case_dos)) {
-                by_case = e.host;
-                by_case_dos = e.dos;
+                found = true;
             }
         }))
         return false;
-    if (by_dos) return true;
-    if (by_case.empty()) return false;
-    host_name = by_case;
-    return true;
+    return found;
 }
 
 std::string dos_name_of(const std::string& host_dir, const std::string& host_name) {

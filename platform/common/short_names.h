@@ -54,9 +54,12 @@ bool for_each_named(const std::string& host_dir, F&& visit) {
 // False (errno set) when the directory cannot be read.
 bool list(const std::string& host_dir, std::vector<entry>& entries);
 
-// The host name in `host_dir` that the DOS name `part` stands for: the name
-// itself when it exists, else the entry whose 8.3 name it is, else the first
-// host name equal to it but for case. False when there is none.
+// The host name in `host_dir` that `part` stands for, the same whichever
+// case it is typed in. A valid 8.3 name is a DOS name: the entry listed
+// under it (so of "DUP.TXT" and "dup.txt", "dup.txt" and "DUP.TXT" both
+// reach DUP.TXT, and DUP~1.TXT reaches dup.txt). A longer name is the first
+// host name, in byte order, equal to it but for case. False when there is
+// none.
 bool lookup(const std::string& host_dir, std::string_view part, std::string& host_name);
 
 // The 8.3 name of the existing entry `host_name` in `host_dir`; a name that

@@ -158,9 +158,11 @@ std::vector<char*> command_environment(std::string& term) {
 // On DOS a command that changes the directory changes it for the program
 // that ran it, and the prompt shows the new one. The POSIX shell runs the
 // line and reports where it ended up on descriptor 3 as it exits, after
-// `exit` too (the line itself runs without that descriptor).
-constexpr const char* directory_reporting_script =
-    "trap 'pwd -P >&3' EXIT; kavril_line=$1; shift; eval \"$kavril_line\" 3>&-";
+// `exit` too. The line follows the trap on the script's first line, not
+// through eval, so that the shell's messages read as for the line alone
+// ("sh: 1: nosuchcmd: not found"); its commands inherit descriptor 3, a
+// pipe that kavril reads only once the shell has ended.
+constexpr const char* directory_reporting_prefix = "trap 'pwd -P >&3' EXIT; ";
 constexpr int directory_fd = 3;
 
 // The typed line is code page 437, as every text of the programs; the host's
@@ -203,10 +205,10 @@ bool spawn(const std::string& interpreter, const char* line, const command_termi
     std::string program = interpreter;
     std::string dash_c = "-c";
     std::string text = line;
-    std::string script = directory_reporting_script;
-    std::string name = "sh";
+    std::string script = directory_reporting_prefix + text;
+    std::string name = "sh";  // $0, the name in the shell's messages
     char* plain[] = {program.data(), dash_c.data(), text.data(), nullptr};
-    char* reporting[] = {program.data(), dash_c.data(), script.data(), name.data(), text.data(), nullptr};
+    char* reporting[] = {program.data(), dash_c.data(), script.data(), name.data(), nullptr};
     char** argv = directory_pipe >= 0 ? reporting : plain;
     std::string term;
     std::vector<char*> env = command_environment(term);

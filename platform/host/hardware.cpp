@@ -11,6 +11,7 @@
 
 #include "platform/common/emulated_hardware.h"
 #include "platform/dos.h"
+#include "platform/host/emulated_pc.h"
 #include "platform/host/key_queue.h"
 #include "platform/host/terminal_control.h"
 
@@ -21,11 +22,6 @@ constexpr int not_opened = -2;  // -1 once an open failed: emulated from then on
 
 int port_fd = not_opened;
 int memory_fd = not_opened;
-
-bool emulation_forced() {
-    const char* value = std::getenv("KAVRIL_EMULATE_HARDWARE");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 int keys_waiting(key_code* out, int max) {
     if (max < 1 || !key_waiting()) return 0;  // takes in what the terminal has sent
@@ -38,7 +34,20 @@ std::uint64_t monotonic_ns() {
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-void connect_emulation() {
+int device(int& fd, const char* path) {
+    if (fd == not_opened) fd = host::emulation_forced() ? -1 : ::open(path, O_RDWR | O_SYNC | O_CLOEXEC);
+    if (fd < 0) host::connect_emulated_pc();
+    return fd;
+}
+
+}  // namespace
+
+bool host::emulation_forced() {
+    const char* value = std::getenv("KAVRIL_EMULATE_HARDWARE");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+void host::connect_emulated_pc() {
     static bool connected = false;
     if (connected) return;
     connected = true;
@@ -46,21 +55,10 @@ void connect_emulation() {
     s.screen = [] { return &host::terminal_screen(); };
     s.keys_waiting = keys_waiting;
     s.last_key = host::newest_key;
-    s.clock = [](date& d, time& t) {
-        get_date(d);
-        get_time(t);
-    };
+    s.clock = host::wall_clock;  // the PC's own clock runs from it
     s.monotonic_ns = monotonic_ns;
     emulated::connect(s);
 }
-
-int device(int& fd, const char* path) {
-    if (fd == not_opened) fd = emulation_forced() ? -1 : ::open(path, O_RDWR | O_SYNC | O_CLOEXEC);
-    if (fd < 0) connect_emulation();
-    return fd;
-}
-
-}  // namespace
 
 std::uint8_t port_in(std::uint16_t port) {
     const int fd = device(port_fd, "/dev/port");

@@ -97,6 +97,9 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
         unsetenv("LINES");
         unsetenv("COLUMNS");
         setenv("TERM", options.term.c_str(), 1);
+        // The emulated PC, whoever runs the tests: a program under test never
+        // reaches the real ports, memory or the host's clock.
+        setenv("KAVRIL_EMULATE_HARDWARE", "1", 1);
         for (const std::string& e : options.env) {
             const std::size_t eq = e.find('=');
             if (eq == std::string::npos)

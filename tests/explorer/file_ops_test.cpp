@@ -254,11 +254,16 @@ TEST(explorer_viewer, a_short_file_pads_with_dots_and_down_reads_nothing) {
     const auto first = x.ops(v);
     EXPECT_EQ(page_of(first), content + std::string(47, '.'));
     EXPECT_EQ(status_of(first), "  147 (  0) F2: go");
+    // A position before the start cannot be read: the page keeps its bytes
+    // and says so on its last row, the status shows the position.
     const auto down = x.ops(file_ops_machine::then(v, {DOWN}));
-    EXPECT_EQ(page_of(down), page_of(first));
+    EXPECT_EQ(page_of(down).substr(0, 126), page_of(first).substr(0, 126));
+    EXPECT_EQ(down.row(7), "Error while reading");
     EXPECT_EQ(status_of(down), "  100 ( 46) F2: go");  // the page's last byte as it stands: "."
     // Back at 0 the bytes past the file keep the dots they were shown as.
-    EXPECT_EQ(status_of(x.ops(file_ops_machine::then(v, {DOWN, UP}))), "  147 ( 46) F2: go");
+    const auto up = x.ops(file_ops_machine::then(v, {DOWN, UP}));
+    EXPECT_EQ(status_of(up), "  147 ( 46) F2: go");
+    EXPECT_EQ(page_of(up), page_of(first));
     // No digit is within the bound -47: only a cancel ends the input.
     const auto value = x.ops(file_ops_machine::then(v, {F2, "5", ENTER}));
     EXPECT_EQ(status_of(value), "Value:");
@@ -314,12 +319,17 @@ TEST(explorer_viewer, control_bytes_and_lead_bytes_show_as_dots_and_the_status_s
 TEST(explorer_viewer, a_directory_cannot_be_read) {
     file_ops_machine x;
     x.drive('D').write("SUB/FILE", "x");
-    // The failure stands on the status row, on every page and after the
-    // status was shown, and the screen holds still.
-    for (const auto& k : {x.view("sub"), file_ops_machine::then(x.view("sub"), {"x", "x", RIGHT})}) {
-        const auto run = x.ops(k);
-        EXPECT_EQ(page_of(run), std::string(147, '.'));
-        EXPECT_EQ(status_of(run), "Error while reading");
+    // The failure stands on the page's last row, on every page, the status
+    // row keeps the position, and the screen holds still.
+    const struct {
+        std::vector<dos::key_code> keys;
+        const char* status;  // the page's last byte: 0, then the "." it was shown as
+    } cases[] = {{x.view("sub"), "  147 (  0) F2: go"},
+                 {file_ops_machine::then(x.view("sub"), {"x", "x", RIGHT}), "  147 ( 46) F2: go"}};
+    for (const auto& c : cases) {
+        const auto run = x.ops(c.keys);
+        EXPECT_EQ(page_of(run), std::string(126, '.') + "Error while reading  ");
+        EXPECT_EQ(status_of(run), c.status);
         EXPECT_EQ(run.screen.scrolls, 0);
     }
     EXPECT_EQ(x.ops(file_ops_machine::then(x.view("sub"), {ESC})).row(2), "Result : SUB");

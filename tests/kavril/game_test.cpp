@@ -332,6 +332,43 @@ TEST(game, pause_swallows_other_keys_and_resumes_with_f1_or_shift) {
     }
 }
 
+// With the assist off and width 10 the marker's messages start at column
+// 21: each stays whole on its row, moved left as far as it needs (with
+// room for the digits a prompt takes), never running onto the next row.
+TEST(game, messages_at_the_marker_stay_on_the_marker_row_at_21_columns) {
+    const struct {
+        std::vector<sim::key_item> keys;  // after D, L, 10
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, {"         W        P10"}},  // two steps inside the track, no assist
+        {{UP}, {"               S24600", "P15"}},  // the calculator's delay, in loop counts
+        {{DOWN}, {"               S24400", "P15"}},
+        {{"D"}, {"                 A:on", "P10"}},
+        {{"S", "7", ENTER}, {"              s=7", "P15"}},  // room for five digits
+        {{"L", "5", ENTER}, {"                w=5", "P15"}},
+    };
+    for (const auto& c : cases) {
+        game_scenario s;
+        script keys = script{}.then({"D", "L", "10"});
+        for (const auto& k : c.keys) keys.then({k});
+        const auto run = s.run(keys.then({F1}));
+        ASSERT_EQ(run.how, sim::ending::out_of_keys);
+        const std::string screen = run.screen_text();
+        for (const std::string& m : c.messages) EXPECT_NE(screen.find(m), std::string::npos) << m << " in\n" << screen;
+    }
+}
+
+// The game-over box hides the track: its rows are blank from column 1,
+// also where the track lies at columns 1 and 2.
+TEST(game, the_game_over_box_lets_no_track_show_through) {
+    game_scenario s;
+    s.m.random_values = {drift_left};  // the track runs to column 1 and stays there
+    const auto run = s.run(script{}.after_steps(12, "D").then({LEFT, LEFT, LEFT}));
+    ASSERT_EQ(run.how, sim::ending::out_of_keys) << run.screen_text();
+    EXPECT_EQ(run.row(2), "  OVER") << run.screen_text();
+    EXPECT_EQ(run.row(3).substr(0, 7), " Score:") << run.screen_text();
+}
+
 TEST(game, marker_and_edges_off_the_screen_are_not_drawn) {
     // Width 18 pushes the track's right edge to column 27; the marker goes
     // beyond column 21. Nothing is written outside the screen, and the

@@ -3,6 +3,8 @@
 // key sequences, and left with Esc.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "kavril_session.h"
@@ -141,6 +143,28 @@ TEST(kavril_system_tools, clock_ticks) {
     EXPECT_TRUE(t.wait_for([&] { return t.row(5) != second; }, 2000)) << second;
     t.key(VTERM_KEY_ESCAPE);
     leave_kavril(t);
+}
+
+// The test's terminal asks for the emulated PC (as every run of the
+// harness does): its clock is set, and the host's stays as it was.
+TEST(kavril_system_tools, setting_the_date_and_time_sets_the_emulated_pcs_clock_only) {
+    const std::time_t host_before = std::time(nullptr);
+    pty_terminal t(INSTALLED_KAVRIL, calculator_screen());
+    ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+    t.type("3");
+    ASSERT_TRUE(t.wait_for([&] { return t.row(5).rfind("Time ", 0) == 0; })) << t.screen_text();
+    function_key(t, 2);
+    t.type("091530");
+    ASSERT_TRUE(t.wait_for_text("Press a key to set")) << t.screen_text();
+    t.type(" ");
+    EXPECT_TRUE(t.wait_for([&] { return t.row(5).rfind("Time 09:15:3", 0) == 0; })) << t.screen_text();
+    function_key(t, 1);
+    t.type("20300615");
+    EXPECT_TRUE(t.wait_for_text("Date 2030-06-15")) << t.screen_text();
+    EXPECT_EQ(t.row(5).rfind("Time 09:15:3", 0), 0u) << t.screen_text();
+    t.key(VTERM_KEY_ESCAPE);
+    leave_kavril(t);
+    EXPECT_LT(std::abs(static_cast<long>(std::time(nullptr) - host_before)), 60L) << "the host's clock moved";
 }
 
 TEST(kavril_system_tools, command_prompt_runs_commands_in_the_window) {

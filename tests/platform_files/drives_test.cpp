@@ -50,8 +50,9 @@ TEST_F(drive_map, translates_dos_paths_to_host_paths) {
         {"\\FILE.TXT", "Sub/File.txt"},                 // from the current drive's root
         {"C:README.TXT", "README.TXT"},                 // another drive's relative path starts at its root
         {"D:\\", "Sub"},
-        {"C:\\README.TXT", "README.TXT"},               // the exact name first
-        {"C:\\Readme.Txt", "README.TXT"},               // then the name whose 8.3 name it is
+        {"C:\\README.TXT", "README.TXT"},               // the name whose 8.3 name it is,
+        {"C:\\Readme.Txt", "README.TXT"},               // whichever case is typed
+        {"C:\\readme.txt", "README.TXT"},
         {"C:\\README~1.TXT", "readme.txt"},             // the alias of the name that lost that 8.3 name
         {"C:\\LONGNA~1.TEX", "long name.text"},
         {"C:\\long NAME.text", "long name.text"},       // a long name in another case
@@ -85,7 +86,7 @@ TEST_F(drive_map, gives_every_host_path_a_dos_name_that_leads_back_to_it) {
     } cases[] = {
         {"", "C:\\"},
         {"README.TXT", "C:\\README.TXT"},
-        {"readme.txt", "C:\\readme.txt"},
+        {"readme.txt", "C:\\README~1.TXT"},  // typed as it is, it would reach README.TXT
         {"long name.text", "C:\\long name.text"},
         {"Sub/File.txt", "D:\\File.txt"},  // the drive with the longest root that holds it
         {"Sub", "D:\\"},
@@ -104,6 +105,58 @@ TEST_F(drive_map, gives_every_host_path_a_dos_name_that_leads_back_to_it) {
     EXPECT_EQ(dos::error_code(), ENAMETOOLONG);
     dos::drives::set('C', "");
     EXPECT_FALSE(dos::drives::to_dos(tree.path("README.TXT"), small, sizeof small));  // no drive holds it
+}
+
+// Host names that differ only in case: each DOS name, typed in any case,
+// reaches one of them, the one that find lists under that name, and every
+// one of them has a DOS name that leads back to it.
+TEST(drive_map_cases, one_dos_name_reaches_one_host_file_whichever_case_is_typed) {
+    host_tree tree;
+    for (const char* name : {"dup.txt", "DUP.TXT", "Dup.Txt", "long name.text", "Long Name.text", "LONG NAME.TEXT"})
+        tree.write(name, name);
+    dos::drives::clear_all();
+    dos::drives::set('X', tree.root);
+    const struct {
+        const char* typed;
+        const char* host;
+    } cases[] = {
+        {"X:\\DUP.TXT", "DUP.TXT"}, {"X:\\dup.txt", "DUP.TXT"}, {"X:\\Dup.Txt", "DUP.TXT"}, {"X:\\dUP.txt", "DUP.TXT"},
+        {"X:\\DUP~1.TXT", "Dup.Txt"}, {"X:\\dup~2.txt", "dup.txt"},
+        // Long names: the first in byte order, the others by their aliases.
+        {"X:\\long name.text", "LONG NAME.TEXT"}, {"X:\\Long Name.text", "LONG NAME.TEXT"},
+        {"X:\\LONGNA~1.TEX", "LONG NAME.TEXT"}, {"X:\\longna~2.tex", "Long Name.text"}, {"X:\\LONGNA~3.TEX", "long name.text"},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        ASSERT_TRUE(dos::drives::to_host(c.typed, host)) << c.typed;
+        EXPECT_EQ(host, tree.path(c.host)) << c.typed;
+    }
+    // What find lists leads to the file it describes, and so does the DOS
+    // name of each host file.
+    std::map<std::string, std::string> listed;  // DOS name -> the file's text, which is its host name
+    dos::find_record r{};
+    for (int status = dos::find_first("X:\\*.*", r, 0); status == 0; status = dos::find_next(r)) {
+        std::string host;
+        ASSERT_TRUE(dos::drives::to_host(("X:\\" + std::string(r.name)).c_str(), host));
+        listed[r.name] = host.substr(tree.root.size() + 1);
+    }
+    EXPECT_EQ(listed, (std::map<std::string, std::string>{{"DUP.TXT", "DUP.TXT"},
+                                                           {"DUP~1.TXT", "Dup.Txt"},
+                                                           {"DUP~2.TXT", "dup.txt"},
+                                                           {"LONGNA~1.TEX", "LONG NAME.TEXT"},
+                                                           {"LONGNA~2.TEX", "Long Name.text"},
+                                                           {"LONGNA~3.TEX", "long name.text"}}));
+    dos::find_record plain{};
+    ASSERT_EQ(dos::find_first("X:\\dup.txt", plain, 0), 0);
+    EXPECT_STREQ(plain.name, "DUP.TXT");
+    for (const char* name : {"dup.txt", "DUP.TXT", "Dup.Txt", "long name.text", "Long Name.text", "LONG NAME.TEXT"}) {
+        char dos_path[64];
+        ASSERT_TRUE(dos::drives::to_dos(tree.path(name), dos_path, sizeof dos_path)) << name;
+        std::string back;
+        ASSERT_TRUE(dos::drives::to_host(dos_path, back)) << dos_path;
+        EXPECT_EQ(back, tree.path(name)) << dos_path;
+    }
+    dos::drives::clear_all();
 }
 
 TEST(drive_environment, maps_c_to_the_root_unless_told_otherwise) {

@@ -70,6 +70,25 @@ TEST_F(run_command, the_typed_line_reaches_the_shell_as_utf8) {
     EXPECT_EQ(console_stub::out, "c3a9c2bd\n");  // the shell saw UTF-8
 }
 
+// The shell's own messages, as for the line alone: nothing of how the
+// line is handed to it shows.
+TEST_F(run_command, error_lines_are_the_shells_own) {
+    const struct {
+        const char* line;
+        const char* err;
+    } cases[] = {
+        {"nosuchcmd", "sh: 1: nosuchcmd: not found\n"},
+        {"true; nosuchcmd a b", "sh: 1: nosuchcmd: not found\n"},
+        {"cd /nonexistent-dir", "sh: 1: cd: can't cd to /nonexistent-dir\n"},
+        {"echo (", "sh: 1: Syntax error: end of file unexpected (expecting \")\")\n"},
+    };
+    for (const auto& c : cases) {
+        console_stub::reset();
+        EXPECT_NE(dos::run_command(c.line), 0) << c.line;
+        EXPECT_EQ(console_stub::err, c.err) << c.line;
+    }
+}
+
 TEST_F(run_command, output_appears_while_the_command_still_runs) {
     EXPECT_EQ(dos::run_command("echo first; sleep 0.3; echo second"), 0);
     ASSERT_FALSE(console_stub::at_flush.empty());

@@ -253,6 +253,14 @@ TEST_F(ShippedTexts, ReferencePagesEachFillOneCalculatorScreen) {
     }
 }
 
+// The page on the case key says how each program starts: kavril (and
+// strindex) in lower case, explorer in upper case (console/flags_*.cpp).
+TEST_F(ShippedTexts, TheCasePageTellsHowEachProgramStarts) {
+    const std::string_view page = text(206);
+    EXPECT_NE(page.find("lower first"), std::string_view::npos) << page;
+    EXPECT_NE(page.find("explorer upper"), std::string_view::npos) << page;
+}
+
 TEST_F(ShippedTexts, RunningTheBuilderAgainChangesNothing) {
     namespace fs = std::filesystem;
     sim::temp_dir dir;
