@@ -157,12 +157,30 @@ constexpr memory_range live_stretches[] = {
     {video_memory, video_memory_size},                         // text video memory
 };
 
+// The character bytes of video memory in [from, to) that the screen's
+// cells give, over the stored bytes already in out (which starts at `base`).
+void video_span(const machine& m, std::uint32_t base, std::uint32_t from, std::uint32_t to, std::uint8_t* out) {
+    const screen_model* s = m.sources.screen != nullptr ? m.sources.screen() : nullptr;
+    if (s == nullptr) return;
+    for (std::uint32_t at = from + (from - video_memory) % 2; at < to; at += 2) {
+        const std::size_t index = (at - video_memory) / 2;
+        if (index >= s->cells.size()) break;
+        const cell c = s->cells[index];
+        out[at - base] = static_cast<std::uint8_t>(c > 0xFF ? c >> 8 : c);
+    }
+}
+
 // Copies [linear, linear + count) of one megabyte, count not past its end.
 void copy_span(const machine& m, bios_sources& src, std::uint32_t linear, std::uint8_t* out, std::uint32_t count) {
     std::memcpy(out, &m.memory[linear], count);
     for (const memory_range& r : live_stretches) {
         const std::uint32_t from = linear > r.first ? linear : r.first;
         const std::uint32_t to = linear + count < r.first + r.size ? linear + count : r.first + r.size;
+        if (from >= to) continue;
+        if (r.first == video_memory) {
+            video_span(m, linear, from, to, out);
+            continue;
+        }
         for (std::uint32_t at = from; at < to; ++at) out[at - linear] = live_peek(m, src, at);
     }
 }
