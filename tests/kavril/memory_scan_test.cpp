@@ -69,9 +69,17 @@ struct test_machine {
         }
         t.reads += count;
     }
+    // The most bytes read and matches made between two key checks.
+    std::uint64_t reads_at_check = 0, most_reads_between_checks = 0;
+    int matches_since_check = 0, most_matches_between_checks = 0;
+
     static bool key_waiting(void* c, std::uint64_t paragraph) {
         auto& t = *static_cast<test_machine*>(c);
         if (t.replay != nullptr) return false;
+        t.most_reads_between_checks = std::max(t.most_reads_between_checks, t.reads - t.reads_at_check);
+        t.most_matches_between_checks = std::max(t.most_matches_between_checks, t.matches_since_check);
+        t.reads_at_check = t.reads;
+        t.matches_since_check = 0;
         ++t.key_checks;
         t.checks.emplace_back(paragraph * 16, t.epoch());
         return t.key_every_reads > 0 && t.reads / static_cast<std::uint64_t>(t.key_every_reads) > static_cast<std::uint64_t>(t.keys_read);
@@ -84,6 +92,7 @@ struct test_machine {
         auto& t = *static_cast<test_machine*>(c);
         if (static_cast<int>(t.matches.size()) == t.abort_at_match) return scan_step::abort;
         t.matches.push_back(start);
+        ++t.matches_since_check;
         for (std::size_t i = 0; i < t.replacement.size(); ++i)
             t.memory[(start + i) % t.memory.size()] = static_cast<std::uint8_t>(t.replacement[i]);
         return scan_step::go_on;
@@ -245,6 +254,24 @@ TEST(memory_scan, an_empty_pattern_scans_one_paragraph) {
     expect_same(r, "empty");
     EXPECT_EQ(r.fast_end.at.paragraph, 8u);
     EXPECT_TRUE(r.fast.matches.empty());
+}
+
+TEST(memory_scan, checks_for_a_key_after_each_match_and_after_every_16_kib_read) {
+    // A replace-all over memory thick with matches, then a search over
+    // memory with none: the cheap key check comes between any two matches
+    // and at least every 1024 paragraphs read.
+    test_machine t;
+    t.memory.assign(65536u * 16u, 'x');
+    for (std::size_t at = 0; at < t.memory.size(); at += 40) plant(t.memory, at, "ab");
+    t.replacement = "ab";
+    const scan_space space{65536, 65536u * 3u};
+    const auto thick = scan_both(t, space, "ab", 0, scan_check_paragraphs * 16 + 256);
+    expect_same(thick, "thick");
+    EXPECT_EQ(thick.fast.matches.size(), 3u * ((t.memory.size() + 39) / 40));
+    EXPECT_LE(thick.fast.most_matches_between_checks, 1);
+    const auto none = scan_both(t, space, "abc", 0, scan_check_paragraphs * 16 + 256);
+    EXPECT_TRUE(none.fast.matches.empty());
+    EXPECT_LE(none.fast.most_reads_between_checks, scan_check_paragraphs * 16u);
 }
 
 TEST(memory_scan, the_full_space_with_the_longest_pattern_and_replacements) {
