@@ -5,6 +5,12 @@
 namespace {
 
 constexpr int max_pattern = 256;
+
+// Only a hosted build has an emulated PC whose memory holds still outside
+// its live stretches. A freestanding one, the DOS build, runs on the real
+// machine, where every byte is live (dos::live_memory says so), and leaves
+// the skipping out: it could never use it.
+constexpr bool may_skip = __STDC_HOSTED__ != 0;
 constexpr std::uint32_t largest_block = scan_check_paragraphs * 16;
 
 std::uint64_t paragraph_start_at_or_below(std::uint64_t at) { return at / 16 * 16; }
@@ -104,7 +110,7 @@ struct searcher {
 };
 
 // Where a match may touch a live byte: each live stretch widened by n - 1
-// bytes on both sides, merged; `start` is a linear address in the wrap.
+// bytes on both sides, overlapping ones merged. Offsets within the wrap.
 struct window {
     std::uint32_t start;
     std::uint32_t length;
@@ -113,54 +119,25 @@ struct window {
 struct live_windows {
     window w[scan_most_live_ranges];
     int count = 0;
-    bool everything = false;  // no place in the wrap is free of them
+    bool everything = false;  // no skipping: a window fills the wrap or crosses its end
 
-    void build(const scan_space& space, std::uint32_t n) {
-        const std::uint64_t wrap = static_cast<std::uint64_t>(space.wrap_paragraphs) * 16;
-        if (wrap == 0 || space.live_count > scan_most_live_ranges) {
-            everything = true;
-            return;
-        }
-        for (int i = 0; i < space.live_count; ++i) {
+    void build(const scan_space& space, std::uint32_t wrap, std::uint32_t n) {
+        everything = space.live_count > scan_most_live_ranges;
+        for (int i = 0; i < space.live_count && !everything; ++i) {
             const scan_range& r = space.live[i];
-            if (r.size == 0 || r.first >= wrap) continue;
-            const std::uint64_t length = r.size + 2ull * (n - 1);
-            if (length >= wrap) {
+            if (r.first < n - 1 || r.first > wrap || r.size + (n - 1) > wrap - r.first) {
                 everything = true;
-                return;
-            }
-            const window x{static_cast<std::uint32_t>((r.first + wrap - (n - 1)) % wrap), static_cast<std::uint32_t>(length)};
-            int j = count++;
-            for (; j > 0 && w[j - 1].start > x.start; --j) w[j] = w[j - 1];
-            w[j] = x;
-        }
-        // Merge overlapping neighbours, the last with the first across the wrap too.
-        int merged = 0;
-        for (int i = 0; i < count; ++i) {
-            if (merged > 0 && w[i].start <= w[merged - 1].start + w[merged - 1].length) {
-                window& m = w[merged - 1];
-                const std::uint64_t end = w[i].start + w[i].length;
-                if (end > m.start + m.length) m.length = static_cast<std::uint32_t>(end - m.start);
+            } else if (count > 0 && r.first - (n - 1) <= w[count - 1].start + w[count - 1].length) {
+                w[count - 1].length = r.first + r.size + (n - 1) - w[count - 1].start;
             } else {
-                w[merged++] = w[i];
+                w[count++] = {r.first - (n - 1), r.size + 2 * (n - 1)};
             }
         }
-        count = merged;
-        while (count > 1 && w[count - 1].start + static_cast<std::uint64_t>(w[count - 1].length) >= wrap + w[0].start) {
-            window& last = w[count - 1];
-            const std::uint64_t end = wrap + w[0].start + w[0].length;
-            if (end > last.start + static_cast<std::uint64_t>(last.length)) last.length = static_cast<std::uint32_t>(end - last.start);
-            for (int i = 1; i < count; ++i) w[i - 1] = w[i];
-            --count;
-        }
-        for (int i = 0; i < count; ++i)
-            if (w[i].length >= wrap) everything = true;
     }
 
-    bool inside(std::uint64_t at, std::uint64_t wrap) const {
-        const std::uint64_t p = at % wrap;
+    bool inside(std::uint32_t p) const {
         for (int i = 0; i < count; ++i)
-            if ((p + wrap - w[i].start) % wrap < w[i].length) return true;
+            if (p - w[i].start < w[i].length) return true;
         return false;
     }
 };
@@ -173,7 +150,8 @@ struct scan {
     searcher& s;
     live_windows windows;
     std::uint64_t end;   // the first scan position past the scan
-    std::uint64_t wrap;  // bytes in a wrap
+    std::uint32_t wrap;  // bytes in a wrap, a power of two
+    int wrap_shift = 0;  // wrap = 1 << wrap_shift
     scan_end result{};
     std::uint64_t resume_at = 0;
 
@@ -191,11 +169,21 @@ struct scan {
         return outcome::resume;
     }
 
+    // A key check at paragraph start `at`: false when the scan is to end.
+    bool no_cancel(std::uint64_t at, bool& shown) {
+        shown = hooks.key_waiting(hooks.context, at / 16);
+        if (shown && hooks.key_pressed(hooks.context, {at / 16, 0}) == scan_step::abort) {
+            finish({at / 16, 0}, true);
+            return false;
+        }
+        return true;
+    }
+
     // Memory that only the program changes holds no match: from `at`, a
     // paragraph start outside every window, read only the windows of each
     // wrap, again whenever the live version moves.
     outcome skip(std::uint64_t at) {
-        const std::uint64_t p = at % wrap;
+        const std::uint32_t p = static_cast<std::uint32_t>(at) & (wrap - 1);
         bool have_version = false;
         std::uint32_t version = 0;
         for (;;) {
@@ -203,30 +191,28 @@ struct scan {
             if (!have_version || now != version) {
                 have_version = true;
                 version = now;
-                // In the order they come after `at`; none wraps past at + wrap.
+                // The windows after `at` first, then those before it, in the next wrap.
                 int first = 0;
                 while (first < windows.count && windows.w[first].start < p) ++first;
                 for (int k = 0; k < windows.count; ++k) {
                     const window& x = windows.w[(first + k) % windows.count];
-                    const std::uint64_t from = at + (x.start + wrap - p) % wrap;
+                    const std::uint64_t from = at + ((x.start - p) & (wrap - 1));
                     const std::uint64_t to = from + x.length < end ? from + x.length : end;
-                    if (from >= to) continue;
                     s.restart(from);
                     while (s.read_to() < to) {
-                        const std::uint64_t step = to - s.read_to() < s.room() ? to : s.read_to() + s.room();
-                        s.read_on(step);
+                        s.read_on(to - s.read_to() < s.room() ? to : s.read_to() + s.room());
                         std::uint64_t start = 0;
                         if (s.next(start)) return report(start);
                     }
                 }
             }
-            const std::uint64_t left = end - at;
-            if (left < wrap) return finish({end / 16, 0}, false);
-            const std::uint64_t wraps = left / wrap < scan_skip_wraps ? left / wrap : scan_skip_wraps;
-            at += wraps * wrap;
+            const std::uint64_t wraps = (end - at) >> wrap_shift;
+            if (wraps == 0) return finish({end / 16, 0}, false);
+            at += (wraps < scan_skip_wraps ? wraps : scan_skip_wraps) * wrap;
             if (at >= end) return finish({end / 16, 0}, false);
-            if (hooks.key_waiting(hooks.context, at / 16)) {
-                if (hooks.key_pressed(hooks.context, {at / 16, 0}) == scan_step::abort) return finish({at / 16, 0}, true);
+            bool shown = false;
+            if (!no_cancel(at, shown)) return outcome::ended;
+            if (shown) {
                 resume_at = at;  // what was shown is in video memory
                 return outcome::resume;
             }
@@ -240,33 +226,30 @@ struct scan {
         std::uint32_t block = largest_block;
         s.restart(at);
         for (;;) {
-            std::uint64_t stop = paragraph_start_at_or_below(at + block);
+            std::uint64_t stop = paragraph_start_at_or_below(at + (block < s.room() ? block : s.room()));
             if (stop <= at) stop = paragraph_start_at_or_below(at) + 16;
-            const std::uint64_t most = paragraph_start_at_or_below(at + s.room());
-            if (stop > most) stop = most;
             if (stop > end) stop = end;
             s.read_on(stop);
             at = stop;
             std::uint64_t start = 0;
+            outcome next = outcome::resume;
             if (s.next(start)) {
-                if (report(start) == outcome::ended) return result;
-                at = quiet_from = resume_at;
-                s.restart(at);
-                block = 16;  // short reads while matches come thick, then longer again
-                continue;
+                next = report(start);
+            } else {
+                if (block < largest_block) block *= 2;
+                if (at >= end) return {{end / 16, 0}, false};
+                bool shown = false;
+                if (!no_cancel(at, shown)) return result;
+                if (shown) quiet_from = at;  // what was shown is in video memory
+                if (!may_skip || windows.everything || at - quiet_from < wrap + s.f.n - 1 ||
+                    windows.inside(static_cast<std::uint32_t>(at) & (wrap - 1)))
+                    continue;
+                next = skip(at);
             }
-            if (block < largest_block) block *= 2;
-            if (at >= end) return {{end / 16, 0}, false};
-            if (hooks.key_waiting(hooks.context, at / 16)) {
-                if (hooks.key_pressed(hooks.context, {at / 16, 0}) == scan_step::abort) return {{at / 16, 0}, true};
-                quiet_from = at;  // what was shown is in video memory
-            }
-            if (!windows.everything && at - quiet_from >= wrap + s.f.n - 1 && !windows.inside(at, wrap)) {
-                if (skip(at) == outcome::ended) return result;
-                at = quiet_from = resume_at;
-                s.restart(at);
-                block = 16;
-            }
+            if (next == outcome::ended) return result;
+            at = quiet_from = resume_at;
+            s.restart(at);
+            block = 16;  // short reads while matches come thick, then longer again
         }
     }
 };
@@ -287,7 +270,8 @@ scan_end scan_memory(const scan_space& space, const scan_hooks& hooks, const std
     const bool given = space.buffer != nullptr && space.buffer_bytes >= scan_least_buffer;
     searcher s{hooks, {}, given ? space.buffer : fallback, given ? space.buffer_bytes : scan_least_buffer};
     s.f.start(pattern, static_cast<std::uint32_t>(n));
-    scan sc{space, hooks, s, {}, space.end_paragraph * 16, static_cast<std::uint64_t>(space.wrap_paragraphs) * 16};
-    if (space.live_count > 0 || sc.wrap == 0) sc.windows.build(space, s.f.n);
+    scan sc{space, hooks, s, {}, space.end_paragraph * 16, space.wrap_paragraphs * 16};
+    while ((1u << sc.wrap_shift) < sc.wrap) ++sc.wrap_shift;
+    if (may_skip) sc.windows.build(space, sc.wrap, s.f.n);
     return sc.run(first_paragraph);
 }

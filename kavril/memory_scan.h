@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "platform/dos.h"
+
 enum class scan_step : std::uint8_t { go_on, abort };
 
 // Where the scan stands: a paragraph counter (beyond the wrap) and the
@@ -54,17 +56,15 @@ struct scan_hooks {
 };
 
 // A stretch of the wrap: linear addresses first to first + size - 1.
-struct scan_range {
-    std::uint32_t first;
-    std::uint32_t size;
-};
+using scan_range = dos::memory_range;
 
 struct scan_space {
-    std::uint32_t wrap_paragraphs;  // segments are taken modulo this (65536)
+    std::uint32_t wrap_paragraphs;  // segments are taken modulo this (65536); a power of two
     std::uint64_t end_paragraph;    // the scan ends when the counter reaches it
     // The stretches of the wrap that may change while the scan writes
-    // nothing: ascending, apart (at most scan_most_live_ranges are used; with
-    // more, the whole wrap counts as live).
+    // nothing: ascending, apart. With more than scan_most_live_ranges, or
+    // one within the string's length of either end of the wrap, every wrap
+    // is read whole.
     const scan_range* live = nullptr;
     int live_count = 0;
     // Room for the blocks read: at least scan_least_buffer bytes; more

@@ -119,12 +119,10 @@ void search_memory(memory_address& current) {
     dos::clear_screen();
     textres::print_text(184, {static_cast<const char*>(s.pattern)});
     const scan_hooks hooks{&s, read_memory, key_may_wait, key_during_scan, handle_match, live_version};
-    dos::memory_range live[scan_most_live_ranges + 1];
-    scan_range ranges[scan_most_live_ranges + 1];
+    scan_range live[scan_most_live_ranges + 1];  // one more than the scan takes: then it reads every wrap whole
     const int live_count = dos::live_memory(live, scan_most_live_ranges + 1);
-    for (int i = 0; i < live_count; ++i) ranges[i] = {live[i].first, live[i].size};
     scan_buffer buffer;
-    const scan_space space{paragraphs_per_wrap, last_paragraph, ranges, live_count, buffer.bytes, buffer.size};
+    const scan_space space{paragraphs_per_wrap, last_paragraph, live, live_count, buffer.bytes, buffer.size};
     // The scan starts at offset 0 of the typed address's paragraph.
     const scan_end end = scan_memory(space, hooks, reinterpret_cast<const std::uint8_t*>(s.pattern), s.n,
                                      static_cast<std::uint64_t>(current.segment));

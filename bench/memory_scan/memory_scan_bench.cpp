@@ -88,11 +88,7 @@ struct tool_space {
     scan_range live[scan_most_live_ranges];
     int live_count = 0;
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(scan_check_paragraphs * 16 + 256);
-    tool_space() {
-        dos::memory_range r[scan_most_live_ranges];
-        live_count = dos::live_memory(r, scan_most_live_ranges);
-        for (int i = 0; i < live_count; ++i) live[i] = {r[i].first, r[i].size};
-    }
+    tool_space() { live_count = dos::live_memory(live, scan_most_live_ranges); }
     scan_space space(std::uint64_t end) {
         return {wrap, end, live, live_count, buffer.data(), static_cast<std::uint32_t>(buffer.size())};
     }

@@ -168,10 +168,10 @@ TEST(memory_scan, matches_the_literal_loop_on_random_memories) {
         if (round % 2 == 1) {
             // One to three live stretches that change every few key checks,
             // over enough wraps for many rounds of reading only them.
-            std::uint32_t at = static_cast<std::uint32_t>(rng() % 24);
-            for (int k = 1 + static_cast<int>(rng() % 3); k > 0 && at < t.memory.size(); --k) {
+            std::uint32_t at = 8 + static_cast<std::uint32_t>(rng() % 24);
+            for (int k = 1 + static_cast<int>(rng() % 3); k > 0 && at + 16 < t.memory.size(); --k) {
                 const std::uint32_t size = 1 + static_cast<std::uint32_t>(rng() % 8);
-                t.live.push_back({at, std::min<std::uint32_t>(size, static_cast<std::uint32_t>(t.memory.size()) - at)});
+                t.live.push_back({at, std::min<std::uint32_t>(size, static_cast<std::uint32_t>(t.memory.size()) - 8 - at)});
                 at += size + 1 + static_cast<std::uint32_t>(rng() % (t.memory.size() / 2));
             }
             // Live bytes hold an 'h' now and then, which the rest of memory
