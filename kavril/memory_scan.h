@@ -4,14 +4,26 @@
 // The literal method compares byte by byte; after a partial match fails it
 // goes back to the byte after the one where that partial match began, and
 // after a match it goes on with the byte after the match, so matches never
-// overlap. scan_memory() gives exactly its results (the same matches in
-// the same order, the same counters at the end) by a faster exact method:
-// a prefix-function automaton reads every byte once, and once a whole wrap
-// of the address space has been read since memory last changed without a
-// match, no match can follow, so the scan goes straight to its end.
+// overlap: it finds the leftmost match, then the leftmost one after it, and
+// so on. scan_memory() gives exactly its results (the same matches in the
+// same order, the same place at the end) over the bytes as they are when
+// the scan passes them, by a faster method:
+//  - memory is read in blocks and searched with memchr for one byte of the
+//    string, each hit then compared whole; a match cut by a block's end is
+//    carried into the next block;
+//  - once a whole wrap has been read since the scan last wrote memory (a
+//    match or a key shown) without a match, the memory that only the
+//    program changes can hold no match, so the scan then reads only the
+//    live stretches (memory that changes by itself: the timer's ticks, the
+//    keyboard buffer, the screen), each widened by the string's length, and
+//    passes the rest of every wrap without reading it. It reads them again
+//    whenever their version moves; the wraps in between show them as they
+//    were at the last key check.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/dos.h"
 
 enum class scan_step : std::uint8_t { go_on, abort };
 
@@ -25,10 +37,12 @@ struct scan_place {
 // What the scan reads and whom it tells.
 struct scan_hooks {
     void* context;
-    // The byte at segment:offset (segment below the wrap, offset 0 to 15).
-    std::uint8_t (*read)(void* context, std::uint32_t segment, std::uint8_t offset);
-    // Cheap: may a key be waiting? Asked between paragraphs.
-    bool (*key_waiting)(void* context);
+    // Copies `count` bytes from scan position `at` (paragraph counter * 16
+    // + offset, beyond the wrap) on; the byte at position p is the one at
+    // linear address p modulo the wrap's bytes.
+    void (*read)(void* context, std::uint64_t at, std::uint8_t* out, std::uint32_t count);
+    // Cheap: may a key be waiting? Asked at the start of paragraph `paragraph`.
+    bool (*key_waiting)(void* context, std::uint64_t paragraph);
     // A key is waiting at the start of paragraph `at`: read it and say
     // whether the scan goes on.
     scan_step (*key_pressed)(void* context, scan_place at);
@@ -36,11 +50,27 @@ struct scan_hooks {
     // offset, beyond the wrap) match; the scan stands on the last of them.
     // The hook may write memory; the scan goes on with the byte after the match.
     scan_step (*matched)(void* context, std::uint64_t start, scan_place last_byte);
+    // The same number from one call to the next only while the live
+    // stretches read as they did.
+    std::uint32_t (*live_version)(void* context);
 };
 
+// A stretch of the wrap: linear addresses first to first + size - 1.
+using scan_range = dos::memory_range;
+
 struct scan_space {
-    std::uint32_t wrap_paragraphs;  // segments are taken modulo this (65536)
+    std::uint32_t wrap_paragraphs;  // segments are taken modulo this (65536); a power of two
     std::uint64_t end_paragraph;    // the scan ends when the counter reaches it
+    // The stretches of the wrap that may change while the scan writes
+    // nothing: ascending, apart. With more than scan_most_live_ranges, or
+    // one within the string's length of either end of the wrap, every wrap
+    // is read whole.
+    const scan_range* live = nullptr;
+    int live_count = 0;
+    // Room for the blocks read: at least scan_least_buffer bytes; more
+    // makes fewer, larger reads (up to scan_check_paragraphs * 16 + 256).
+    std::uint8_t* buffer = nullptr;
+    std::uint32_t buffer_bytes = 0;
 };
 
 struct scan_end {
@@ -48,8 +78,13 @@ struct scan_end {
     bool aborted;
 };
 
-// Key checks happen at least every this many paragraphs (16 KiB of memory).
+// Key checks happen at least every this many paragraphs read (16 KiB of
+// memory), at the next paragraph start after a match, and every
+// scan_skip_wraps wraps while only the live stretches are read.
 inline constexpr std::uint32_t scan_check_paragraphs = 1024;
+inline constexpr std::uint32_t scan_skip_wraps = 64;
+inline constexpr std::uint32_t scan_least_buffer = 512;
+inline constexpr int scan_most_live_ranges = 16;
 
 // Scans from offset 0 of `first_paragraph` for the n bytes of `pattern`
 // (n from 0 to 256; an empty pattern scans one paragraph and finds nothing).

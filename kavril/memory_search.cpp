@@ -37,11 +37,27 @@ struct search {
 
 void show_line(std::uint16_t text) { put_line(readtxt(text)); }
 
-std::uint8_t read_memory(void*, std::uint32_t segment, std::uint8_t offset) {
-    return dos::peek_byte(static_cast<std::uint16_t>(segment), offset);
+void read_memory(void*, std::uint64_t at, std::uint8_t* out, std::uint32_t count) {
+    dos::peek_block(static_cast<std::uint32_t>(at % (paragraphs_per_wrap * 16ull)), out, count);
 }
 
-bool key_may_wait(void*) { return dos::key_waiting(); }
+bool key_may_wait(void*, std::uint64_t) { return dos::key_waiting(); }
+
+std::uint32_t live_version(void*) { return dos::live_memory_version(); }
+
+// The scan's blocks: as large as it uses where memory allows, else smaller.
+struct scan_buffer {
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    scan_buffer() {
+        for (size = scan_check_paragraphs * 16 + 256; size >= 2 * scan_least_buffer; size /= 2)
+            if ((bytes = static_cast<std::uint8_t*>(dos::zalloc(size))) != nullptr) return;
+        size = 0;  // the scan's own small block then
+    }
+    ~scan_buffer() { dos::zfree(bytes); }
+    scan_buffer(const scan_buffer&) = delete;
+    scan_buffer& operator=(const scan_buffer&) = delete;
+};
 
 scan_step key_during_scan(void*, scan_place at) {
     const dos::key_code key = dos::wait_key();
@@ -102,8 +118,11 @@ void search_memory(memory_address& current) {
 
     dos::clear_screen();
     textres::print_text(184, {static_cast<const char*>(s.pattern)});
-    const scan_hooks hooks{&s, read_memory, key_may_wait, key_during_scan, handle_match};
-    const scan_space space{paragraphs_per_wrap, last_paragraph};
+    const scan_hooks hooks{&s, read_memory, key_may_wait, key_during_scan, handle_match, live_version};
+    scan_range live[scan_most_live_ranges + 1];  // one more than the scan takes: then it reads every wrap whole
+    const int live_count = dos::live_memory(live, scan_most_live_ranges + 1);
+    scan_buffer buffer;
+    const scan_space space{paragraphs_per_wrap, last_paragraph, live, live_count, buffer.bytes, buffer.size};
     // The scan starts at offset 0 of the typed address's paragraph.
     const scan_end end = scan_memory(space, hooks, reinterpret_cast<const std::uint8_t*>(s.pattern), s.n,
                                      static_cast<std::uint64_t>(current.segment));

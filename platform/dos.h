@@ -178,6 +178,27 @@ void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset);
 void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
+// Copies `count` bytes from linear address `linear` on (taken modulo 1 MiB,
+// wrapping at its end) to `out`: what as many peek_byte calls would read.
+void peek_block(std::uint32_t linear, std::uint8_t* out, std::uint32_t count);
+
+// A stretch of the first megabyte: linear addresses first to first + size - 1.
+struct memory_range {
+    std::uint32_t first;
+    std::uint32_t size;
+};
+
+// The stretches of the first megabyte that may change while the program
+// writes nothing there (the timer's tick count, the keyboard buffer, the
+// screen): ascending, apart, at most `max` of them; returns how many it
+// stored. On the real hardware any byte may change (interrupt handlers,
+// devices, other programs), so that is the whole megabyte.
+int live_memory(memory_range* out, int max);
+
+// The same number from one call to the next only if every byte of those
+// stretches reads as it did at the previous call.
+std::uint32_t live_memory_version();
+
 // ---- Memory, random numbers, delay ---------------------------------------
 
 // Zero-filled block, or nullptr (a request for 0 bytes fails too).

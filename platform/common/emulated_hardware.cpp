@@ -76,13 +76,40 @@ std::uint32_t page_bytes(const detail::screen_view& s) {
     return (static_cast<std::uint32_t>(s.columns * s.rows * 2) + 0xFF) & ~0xFFu;  // 4096 for 80 x 25
 }
 
+// The sources behind the live BIOS bytes, each asked once, when first needed.
+class bios_sources {
+public:
+    explicit bios_sources(const machine& m) : m_(m) {}
+    const detail::screen_view& screen() {
+        if (!have_screen_) screen_ = detail::current_screen(m_), have_screen_ = true;
+        return screen_;
+    }
+    int keys(const key_code*& waiting) {
+        if (key_count_ < 0) key_count_ = m_.sources.keys_waiting != nullptr ? m_.sources.keys_waiting(keys_, kb_slots) : 0;
+        waiting = keys_;
+        return key_count_;
+    }
+    std::uint32_t ticks() {
+        if (!have_ticks_) ticks_ = ticks_since_midnight(m_), have_ticks_ = true;
+        return ticks_;
+    }
+
+private:
+    const machine& m_;
+    detail::screen_view screen_;
+    bool have_screen_ = false;
+    key_code keys_[kb_slots] = {};
+    int key_count_ = -1;
+    std::uint32_t ticks_ = 0;
+    bool have_ticks_ = false;
+};
+
 // A byte of the BIOS data area that the machine's state gives; false when
 // the byte is not one of them.
-bool live_bios_byte(const machine& m, std::uint32_t at, std::uint8_t& value) {
-    const detail::screen_view s = detail::current_screen(m);
+bool live_bios_byte(bios_sources& src, std::uint32_t at, std::uint8_t& value) {
     if (at >= kb_head && at < kb_buffer_end) {
-        key_code waiting[kb_slots] = {};
-        const int count = m.sources.keys_waiting != nullptr ? m.sources.keys_waiting(waiting, kb_slots) : 0;
+        const key_code* waiting = nullptr;
+        const int count = src.keys(waiting);
         if (at < kb_head + 2) return (value = byte_of(kb_buffer, at - kb_head)), true;
         if (at < kb_tail + 2) return (value = byte_of(kb_buffer + 2u * static_cast<std::uint32_t>(count), at - kb_tail)), true;
         const int slot = static_cast<int>((at - kb_buffer) / 2);
@@ -90,11 +117,12 @@ bool live_bios_byte(const machine& m, std::uint32_t at, std::uint8_t& value) {
         value = byte_of(waiting[slot], (at - kb_buffer) % 2);  // character, then scan code
         return true;
     }
+    const detail::screen_view& s = src.screen();
     if (at >= screen_columns && at < screen_columns + 2) return (value = byte_of(static_cast<std::uint32_t>(s.columns), at - screen_columns)), true;
     if (at >= page_size && at < page_size + 2) return (value = byte_of(page_bytes(s), at - page_size)), true;
     if (at == cursor_positions) return (value = static_cast<std::uint8_t>(s.cursor_column - 1)), true;
     if (at == cursor_positions + 1) return (value = static_cast<std::uint8_t>(s.cursor_row - 1)), true;
-    if (at >= timer_ticks && at < timer_ticks + 4) return (value = byte_of(ticks_since_midnight(m), at - timer_ticks)), true;
+    if (at >= timer_ticks && at < timer_ticks + 4) return (value = byte_of(src.ticks(), at - timer_ticks)), true;
     if (at == screen_rows_less_one) return (value = static_cast<std::uint8_t>(s.rows - 1)), true;
     return false;
 }
@@ -108,17 +136,105 @@ cell* video_cell(const machine& m, std::uint32_t at) {
     return index < s->cells.size() ? &s->cells[index] : nullptr;
 }
 
-std::uint8_t live_peek(const machine& m, std::uint32_t linear) {
+std::uint8_t live_peek(const machine& m, bios_sources& src, std::uint32_t linear) {
     if (linear - video_memory < video_memory_size) {
         const cell* c = video_cell(m, linear - video_memory);
         if (c == nullptr) return m.memory[linear];
         return static_cast<std::uint8_t>(*c > 0xFF ? *c >> 8 : *c);  // a two-byte character shows its lead byte
     }
     std::uint8_t value = 0;
-    return live_bios_byte(m, linear - bios_data, value) ? value : m.memory[linear];
+    return live_bios_byte(src, linear - bios_data, value) ? value : m.memory[linear];
+}
+
+// The stretches that live_peek computes: every byte outside them reads as
+// stored. Kept beside live_bios_byte, which gives the BIOS ones.
+constexpr memory_range live_stretches[] = {
+    {bios_data + kb_head, kb_buffer_end - kb_head},            // keyboard buffer with its head and tail
+    {bios_data + screen_columns, 4},                           // screen columns, video page size
+    {bios_data + cursor_positions, 2},                         // cursor of page 0
+    {bios_data + timer_ticks, 4},                              // timer ticks since midnight
+    {bios_data + screen_rows_less_one, 1},                     // screen rows minus one
+    {video_memory, video_memory_size},                         // text video memory
+};
+
+// The character bytes of video memory in [from, to) that the screen's
+// cells give, over the stored bytes already in out (which starts at `base`).
+void video_span(const machine& m, std::uint32_t base, std::uint32_t from, std::uint32_t to, std::uint8_t* out) {
+    const screen_model* s = m.sources.screen != nullptr ? m.sources.screen() : nullptr;
+    if (s == nullptr) return;
+    for (std::uint32_t at = from + (from - video_memory) % 2; at < to; at += 2) {
+        const std::size_t index = (at - video_memory) / 2;
+        if (index >= s->cells.size()) break;
+        const cell c = s->cells[index];
+        out[at - base] = static_cast<std::uint8_t>(c > 0xFF ? c >> 8 : c);
+    }
+}
+
+// Copies [linear, linear + count) of one megabyte, count not past its end.
+void copy_span(const machine& m, bios_sources& src, std::uint32_t linear, std::uint8_t* out, std::uint32_t count) {
+    std::memcpy(out, &m.memory[linear], count);
+    for (const memory_range& r : live_stretches) {
+        const std::uint32_t from = linear > r.first ? linear : r.first;
+        const std::uint32_t to = linear + count < r.first + r.size ? linear + count : r.first + r.size;
+        if (from >= to) continue;
+        if (r.first == video_memory) {
+            video_span(m, linear, from, to, out);
+            continue;
+        }
+        for (std::uint32_t at = from; at < to; ++at) out[at - linear] = live_peek(m, src, at);
+    }
 }
 
 }  // namespace
+
+void peek_block(std::uint32_t linear, std::uint8_t* out, std::uint32_t count) {
+    const machine& m = detail::state();
+    bios_sources src(m);
+    linear &= memory_size - 1;
+    while (count > 0) {
+        const std::uint32_t span = count < memory_size - linear ? count : memory_size - linear;
+        copy_span(m, src, linear, out, span);
+        out += span;
+        count -= span;
+        linear = 0;
+    }
+}
+
+int live_memory(memory_range* out, int max) {
+    int n = 0;
+    for (const memory_range& r : live_stretches)
+        if (n < max) out[n++] = r;
+    return n;
+}
+
+namespace {
+
+// What the live stretches showed at the last version asked: the BIOS bytes
+// themselves, and for video memory the screen's change count.
+struct live_snapshot {
+    std::uint8_t bios[screen_rows_less_one + 1 - kb_head] = {};
+    const screen_model* screen = nullptr;
+    std::uint64_t screen_changes = 0;
+    bool operator==(const live_snapshot&) const = default;
+};
+
+live_snapshot last_seen;
+std::uint32_t version = 0;
+
+}  // namespace
+
+std::uint32_t live_memory_version() {
+    const machine& m = detail::state();
+    live_snapshot now;
+    peek_block(bios_data + kb_head, now.bios, sizeof now.bios);
+    now.screen = m.sources.screen != nullptr ? m.sources.screen() : nullptr;
+    now.screen_changes = now.screen != nullptr ? now.screen->changes : 0;
+    if (!(now == last_seen)) {
+        last_seen = now;
+        ++version;
+    }
+    return version;
+}
 
 void reset() {
     detail::powered_on = true;
@@ -157,7 +273,10 @@ std::uint8_t peek(std::uint16_t segment, std::uint16_t offset) {
     const machine& m = detail::state();
     const std::uint32_t linear = linear_address(segment, offset);
     // One test keeps the common case, plain stored memory, fast.
-    if (linear - bios_data < 0x100 || linear - video_memory < video_memory_size) return live_peek(m, linear);
+    if (linear - bios_data < 0x100 || linear - video_memory < video_memory_size) {
+        bios_sources src(m);
+        return live_peek(m, src, linear);
+    }
     return m.memory[linear];
 }
 

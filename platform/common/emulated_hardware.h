@@ -56,6 +56,13 @@ void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t peek(std::uint16_t segment, std::uint16_t offset);
 void poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
+// The memory in blocks and its live stretches, as dos::peek_block,
+// dos::live_memory and dos::live_memory_version describe them. A block
+// asks each source once, however many of its bytes the source gives.
+void peek_block(std::uint32_t linear, std::uint8_t* out, std::uint32_t count);
+int live_memory(memory_range* out, int max);
+std::uint32_t live_memory_version();
+
 // Back to the power-on state (the sources stay connected).
 void reset();
 

@@ -88,4 +88,34 @@ void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) 
     (void)::pwrite(fd, &value, 1, emulated::linear_address(segment, offset));
 }
 
+void peek_block(std::uint32_t linear, std::uint8_t* out, std::uint32_t count) {
+    const int fd = device(memory_fd, "/dev/mem");
+    if (fd < 0) return emulated::peek_block(linear, out, count);
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t at = (linear + done) & (emulated::memory_size - 1);
+        std::uint32_t span = count - done;
+        if (span > emulated::memory_size - at) span = emulated::memory_size - at;
+        const ssize_t got = ::pread(fd, out + done, span, at);
+        if (got > 0) {
+            done += static_cast<std::uint32_t>(got);
+        } else {
+            out[done++] = peek_byte(static_cast<std::uint16_t>(at >> 4), static_cast<std::uint16_t>(at & 15));
+        }
+    }
+}
+
+// The real machine: any byte may change, and no call can tell when.
+int live_memory(memory_range* out, int max) {
+    if (device(memory_fd, "/dev/mem") < 0) return emulated::live_memory(out, max);
+    if (max < 1) return 0;
+    out[0] = {0, emulated::memory_size};
+    return 1;
+}
+
+std::uint32_t live_memory_version() {
+    static std::uint32_t calls = 0;
+    if (device(memory_fd, "/dev/mem") < 0) return emulated::live_memory_version();
+    return ++calls;
+}
+
 }  // namespace dos

@@ -73,4 +73,16 @@ void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) 
     emulated::poke(segment, offset, value);
 }
 
+void peek_block(std::uint32_t linear, std::uint8_t* out, std::uint32_t count) {
+    connect_once();
+    emulated::peek_block(linear, out, count);
+}
+
+int live_memory(memory_range* out, int max) { return emulated::live_memory(out, max); }
+
+std::uint32_t live_memory_version() {
+    connect_once();
+    return emulated::live_memory_version();
+}
+
 }  // namespace dos

@@ -147,6 +147,21 @@ void machine() {
     dos::poke_byte(ds, offset, 0x5A);
     print("poke: %02x, peek: %02x, wrapped peek %s\n", target[1], dos::peek_byte(ds, offset),
           dos::peek_byte(0xFFFF, 0x0010) == dos::peek_byte(0, 0) ? "same" : "differs");
+    // A block read gives what peeks give, across the megabyte's end too,
+    // and a copy from just below its own buffer gets the bytes as they were.
+    std::uint8_t block[40];
+    dos::peek_block(0xFFFEC, block, sizeof block);
+    bool same = true;
+    for (std::uint32_t i = 0; i < sizeof block; ++i) {
+        const std::uint32_t at = (0xFFFEC + i) & 0xFFFFF;
+        same = same && block[i] == dos::peek_byte(static_cast<std::uint16_t>(at >> 4), static_cast<std::uint16_t>(at & 15));
+    }
+    static std::uint8_t area[48];
+    for (std::uint8_t i = 0; i < sizeof area; ++i) area[i] = i;
+    dos::peek_block(static_cast<std::uint32_t>(ds) * 16 + reinterpret_cast<std::uint32_t>(area), area + 8, 32);
+    bool kept = true;
+    for (std::uint8_t i = 0; i < 32; ++i) kept = kept && area[8 + i] == i;
+    print("block read: %s, over its own buffer: %s\n", same ? "same" : "differs", kept ? "kept" : "spoilt");
     dos::date d{};
     dos::get_date(d);
     dos::time t{};

@@ -2,6 +2,7 @@
 // through a dump line, and the search and replace over the emulated PC.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -250,6 +251,24 @@ TEST(memory_search, finds_text_that_is_on_the_screen_in_video_memory) {
     // (F10 first: capitals as typed).
     const auto run = run_script(s, script().now(keys({F2, F10, "S", F6, "007", "e", ENTER, ESC, "0000", "0000"})).later({ESC, ENTER}));
     EXPECT_NE(run.out.find("Found 47104:0\n"), std::string::npos) << run.out;
+}
+
+TEST(memory_search, finds_the_tick_count_that_the_clock_reaches_while_the_scan_goes_on) {
+    scenario s;
+    // The scan starts at 14:30:00, tick 950379 (0x0E806B) at 0040:006C; it
+    // searches for the low three bytes of tick 0x0E8071, about 0.3 s later.
+    // Memory elsewhere never holds them, so only a scan that keeps reading
+    // the tick count wrap after wrap while time passes can meet them.
+    const auto run = run_script(s, script().now(keys({F2, "Q", F6, "128", F6, "014", ENTER, ESC, "0000", "0000"})).later({ESC, ENTER}));
+    EXPECT_EQ(run.out.find("Ended"), std::string::npos) << run.out;
+    const std::size_t found = run.out.find("Found ");
+    ASSERT_NE(found, std::string::npos) << run.out;
+    const std::string where = run.out.substr(found + 6, run.out.find('\n', found) - found - 6);
+    const double segment = std::stod(where.substr(0, where.find(':')));
+    EXPECT_EQ(where.substr(where.find(':') + 1), "12") << where;
+    EXPECT_EQ(std::fmod(segment, 65536.0), 70.0) << where;  // 0040:006C is linear 46Ch: 70:12
+    EXPECT_GT(segment, 65536.0) << where;  // in a later wrap than the first
+    EXPECT_NE(run.out.find("Stopped\n"), std::string::npos) << run.out;
 }
 
 TEST(memory_dump, b800_shows_the_screen_it_was_read_from) {

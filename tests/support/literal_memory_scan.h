@@ -12,7 +12,7 @@ namespace test_support {
 inline scan_end literal_scan(const scan_space& space, const scan_hooks& hooks, const std::uint8_t* pattern, int n,
                              std::uint64_t first_paragraph) {
     if (n == 0) {  // an empty search string: one paragraph, nothing found
-        if (first_paragraph < space.end_paragraph && hooks.key_waiting(hooks.context) &&
+        if (first_paragraph < space.end_paragraph && hooks.key_waiting(hooks.context, first_paragraph) &&
             hooks.key_pressed(hooks.context, {first_paragraph, 0}) == scan_step::abort)
             return {{first_paragraph, 0}, true};
         return {{first_paragraph < space.end_paragraph ? first_paragraph + 1 : first_paragraph, 0}, false};
@@ -21,11 +21,11 @@ inline scan_end literal_scan(const scan_space& space, const scan_hooks& hooks, c
     int offset = 0;
     int matched = 0;
     while (paragraph < space.end_paragraph) {
-        if (hooks.key_waiting(hooks.context) && hooks.key_pressed(hooks.context, {paragraph, 0}) == scan_step::abort)
+        if (hooks.key_waiting(hooks.context, paragraph) && hooks.key_pressed(hooks.context, {paragraph, 0}) == scan_step::abort)
             return {{paragraph, 0}, true};
         for (; offset < 16; ++offset) {
-            const auto segment = static_cast<std::uint32_t>(paragraph % space.wrap_paragraphs);
-            const std::uint8_t byte = hooks.read(hooks.context, segment, static_cast<std::uint8_t>(offset));
+            std::uint8_t byte = 0;
+            hooks.read(hooks.context, paragraph * 16 + static_cast<std::uint64_t>(offset), &byte, 1);
             if (byte == pattern[matched]) {
                 if (++matched == n) {
                     const scan_place last{paragraph, static_cast<std::uint8_t>(offset)};
