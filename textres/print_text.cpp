@@ -190,12 +190,33 @@ void build_directive(char* directive, const conversion& c, const char* length) {
     directive[n] = 0;
 }
 
-template <typename T>
-void render(sink& to, const conversion& c, const char* length, T value, const char* literal) {
+// One argument's value as printf takes it: integers widened to long long
+// (the directive gets "ll", which prints any narrower value alike), so that
+// one routine renders every kind.
+struct value {
+    enum class type : std::uint8_t { character, integer, unsigned_integer, floating, long_floating } kind;
+    long long i = 0;
+    unsigned long long u = 0;
+    double d = 0;
+    long double ld = 0;
+};
+
+int print_value(char* out, std::size_t size, const char* directive, const value& v) {
+    switch (v.kind) {
+        case value::type::character: return std::snprintf(out, size, directive, static_cast<int>(v.i));
+        case value::type::integer: return std::snprintf(out, size, directive, v.i);
+        case value::type::unsigned_integer: return std::snprintf(out, size, directive, v.u);
+        case value::type::floating: return std::snprintf(out, size, directive, v.d);
+        case value::type::long_floating: return std::snprintf(out, size, directive, v.ld);
+    }
+    return -1;
+}
+
+void render(sink& to, const conversion& c, const char* length, const value& v, const char* literal) {
     char directive[32];
     build_directive(directive, c, length);
     char piece[128];
-    const int n = std::snprintf(piece, sizeof piece, directive, value);
+    const int n = print_value(piece, sizeof piece, directive, v);
     if (n < 0) {
         to.put(literal, c.size);
         return;
@@ -207,7 +228,7 @@ void render(sink& to, const conversion& c, const char* length, T value, const ch
     }
     // Wide fields and huge values are rare: a block for this one field.
     if (auto* big = static_cast<char*>(dos::zalloc(full + 1))) {
-        std::snprintf(big, full + 1, directive, value);
+        print_value(big, full + 1, directive, v);
         to.put(big, full);
         dos::zfree(big);
     } else {
@@ -229,22 +250,22 @@ void render_text(sink& to, const conversion& c, const char* s) {
 void render_arg(sink& to, const conversion& c, const text_arg& a, const char* literal) {
     const bool is_signed = c.specifier == 'd' || c.specifier == 'i';
     const bool is_char = c.specifier == 'c';
+    using type = value::type;
     switch (a.kind) {
         case arg_kind::int16:
-            if (is_char) render(to, c, "", static_cast<int>(static_cast<std::uint8_t>(a.i16 & 0xFF)), literal);
-            else if (is_signed) render(to, c, "", static_cast<int>(a.i16), literal);
-            else render(to, c, "", static_cast<unsigned>(static_cast<std::uint16_t>(a.i16)), literal);
+        case arg_kind::int32: {
+            const std::int32_t i = a.kind == arg_kind::int16 ? a.i16 : a.i32;
+            const std::uint32_t u = a.kind == arg_kind::int16 ? static_cast<std::uint16_t>(a.i16) : static_cast<std::uint32_t>(a.i32);
+            if (is_char) render(to, c, "", {type::character, static_cast<std::uint8_t>(i & 0xFF)}, literal);
+            else if (is_signed) render(to, c, "ll", {type::integer, i}, literal);
+            else render(to, c, "ll", {type::unsigned_integer, 0, u}, literal);
             break;
-        case arg_kind::int32:
-            if (is_char) render(to, c, "", static_cast<int>(static_cast<std::uint8_t>(a.i32 & 0xFF)), literal);
-            else if (is_signed) render(to, c, "l", static_cast<long>(a.i32), literal);
-            else render(to, c, "l", static_cast<unsigned long>(static_cast<std::uint32_t>(a.i32)), literal);
-            break;
+        }
         case arg_kind::dbl:
-            render(to, c, "", a.d, literal);
+            render(to, c, "", {type::floating, 0, 0, a.d}, literal);
             break;
         case arg_kind::ldbl:
-            render(to, c, "L", a.ld, literal);
+            render(to, c, "L", {type::long_floating, 0, 0, 0, a.ld}, literal);
             break;
         case arg_kind::str:
             render_text(to, c, a.s);
