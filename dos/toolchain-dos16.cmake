@@ -16,7 +16,11 @@ set(dos16_flags "-m16 -march=i386 -ffreestanding -fno-pie -fno-asynchronous-unwi
 # so, and the assembly routines say that they take theirs on the stack.
 # -flto: the whole program optimised at the link, which shares and inlines
 # code across files (about 3 KB less in KAVRIL.COM); -fno-jump-tables:
-# switches as compares, smaller here than tables of 32-bit addresses.
-set(CMAKE_CXX_FLAGS_INIT "${dos16_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-math-errno -mregparm=3 -flto -fno-jump-tables")
+# switches as compares, smaller here than tables of 32-bit addresses;
+# -fmerge-all-constants: local constant arrays and the arrays behind brace
+# lists of constants (the arguments of many texts) are kept once among the
+# constants instead of being built on the stack at each call (about 300
+# bytes); nothing here compares the addresses of two such constants.
+set(CMAKE_CXX_FLAGS_INIT "${dos16_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-math-errno -mregparm=3 -flto -fno-jump-tables -fmerge-all-constants")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments -Wl,--no-check-sections")
