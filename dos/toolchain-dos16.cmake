@@ -10,7 +10,10 @@ set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(dos16_flags "-m16 -march=i386 -ffreestanding -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections -fno-stack-protector -mpreferred-stack-boundary=2")
+# -mtune=generic: the instructions stay the 386's (-march), but the choice
+# among them is the smaller one here than under the 386's own tuning (about
+# 300 bytes less in KAVRIL.COM).
+set(dos16_flags "-m16 -march=i386 -mtune=generic -ffreestanding -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections -fno-stack-protector -mpreferred-stack-boundary=2")
 # -mregparm=3: the first three arguments in registers, which makes the code
 # smaller; everything of the DOS build (its C library included) is compiled
 # so, and the assembly routines say that they take theirs on the stack.
