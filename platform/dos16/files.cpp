@@ -38,8 +38,10 @@ int errno_for(int dos_error) {
 // moves to NAME.~XY and is removed only once the new file has its name;
 // any failure puts it back. A rewrite cut short by a reset leaves these
 // names, and file_mend_rewrite() finishes it.
+// All zero while free, so that the slots take no room in the program file.
 struct replacement {
-    int handle = -1;       // -1 while the slot is free
+    bool in_use = false;
+    int handle = 0;        // the new file's, while in use
     bool closed = false;   // the new file's handle is closed
     bool moved = false;    // the original stands under `backup`
     char temporary[80] = {};
@@ -50,7 +52,7 @@ replacement replacements[2];
 
 replacement* replacement_of(int handle) {
     for (replacement& r : replacements)
-        if (handle >= 0 && r.handle == handle) return &r;
+        if (r.in_use && r.handle == handle) return &r;
     return nullptr;
 }
 
@@ -145,7 +147,7 @@ void set_errno(int code) { last_error = code; }
 
 void abandon_replacements() {
     for (replacement& r : replacements)
-        if (r.handle >= 0) dos::file_abandon_replacement(r.handle);
+        if (r.in_use) dos::file_abandon_replacement(r.handle);
 }
 
 }  // namespace dos16
@@ -233,7 +235,7 @@ int file_close(int handle) {
 int file_create_replacement(const char* path) {
     replacement* slot = nullptr;
     for (replacement& r : replacements)
-        if (r.handle < 0) slot = &r;
+        if (!r.in_use) slot = &r;
     const std::size_t length = std::strlen(path);
     if (slot == nullptr || length + 1 > sizeof slot->target) {
         set_error(slot == nullptr ? 4 : 3);
@@ -243,6 +245,7 @@ int file_create_replacement(const char* path) {
     const int handle = create_file(slot->temporary);
     if (handle < 0) return -1;
     std::memcpy(slot->target, path, length + 1);
+    slot->in_use = true;
     slot->handle = handle;
     slot->closed = false;
     slot->moved = false;
@@ -293,7 +296,7 @@ int file_commit_replacement(int handle) {
         remove_file(slot->backup);
         if (attributes != 0) set_attributes(slot->target, attributes);
     }
-    slot->handle = -1;
+    slot->in_use = false;
     return 0;
 }
 
@@ -318,7 +321,7 @@ int file_abandon_replacement(int handle) {
     if (!slot->closed) close_handle(handle, false);
     remove_file(slot->temporary);
     const bool back = restore_original(*slot, 0);
-    slot->handle = -1;
+    slot->in_use = false;
     return back ? 0 : -1;
 }
 
