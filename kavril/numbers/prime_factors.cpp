@@ -3,44 +3,22 @@
 #include <algorithm>
 #include <bit>
 
+#include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/ecm.h"
 #include "kavril/numbers/montgomery.h"
+#include "kavril/numbers/primality.h"
+#include "kavril/numbers/small_primes.h"
 
 namespace {
 
 using montgomery::u64;
 
-// Numbers below this squared that survive trial division are prime.
-constexpr u64 trial_limit = 211;
+// Below 2^rho_bits a number without small factors is split by Pollard-Brent
+// rho, above it by elliptic curves.
+constexpr int rho_bits = 40;
 
-u64 gcd(u64 a, u64 b) {
-    if (a == 0) return b;
-    if (b == 0) return a;
-    const int shift = std::countr_zero(a | b);
-    a >>= std::countr_zero(a);
-    do {
-        b >>= std::countr_zero(b);
-        if (a > b) std::swap(a, b);
-        b -= a;
-    } while (b != 0);
-    return a << shift;
-}
-
-// Strong probable-prime test of odd n > 2 to one base.
-bool strong_probable_prime(const montgomery::modulus& m, u64 base) {
-    base %= m.n;
-    if (base == 0) return true;
-    const u64 n_minus_1 = m.n - 1;
-    const int s = std::countr_zero(n_minus_1);
-    const u64 minus_one = montgomery::sub(m, 0, m.one);
-    u64 x = montgomery::power(m, montgomery::to_form(m, base), n_minus_1 >> s);
-    if (x == m.one || x == minus_one) return true;
-    for (int i = 1; i < s; ++i) {
-        x = montgomery::mul(m, x, x);
-        if (x == minus_one) return true;
-        if (x == m.one) return false;
-    }
-    return false;
-}
+// Trial divisors are reported to `progress` every this many primes.
+constexpr int primes_between_reports = 32;
 
 // One nontrivial factor of the odd composite n, or 0 when stopped.
 u64 rho(u64 n, work_progress progress, void* context) {
@@ -61,13 +39,13 @@ u64 rho(u64 n, work_progress progress, void* context) {
                     y = f(y);
                     product = montgomery::mul(m, product, x > y ? x - y : y - x);
                 }
-                g = gcd(product, n);
+                g = binary_gcd(product, n);
             }
         }
         if (g == n) {  // the batch overshot: redo it one step at a time
             do {
                 saved = f(saved);
-                g = gcd(x > saved ? x - saved : saved - x, n);
+                g = binary_gcd(x > saved ? x - saved : saved - x, n);
             } while (g == 1);
         }
         if (g != n) return g;
@@ -82,52 +60,50 @@ struct collector {
     }
 };
 
-}  // namespace
-
-bool is_prime(u64 n) {
-    if (n < 2) return false;
-    for (u64 p : {2u, 3u, 5u, 7u, 11u, 13u, 17u, 19u, 23u, 29u, 31u, 37u}) {
-        if (n == p) return true;
-        if (n % p == 0) return false;
+// Divides out every prime below 1024; returns the cofactor, or 0 when stopped.
+u64 trial_division(u64 n, collector& primes, work_progress progress, void* context) {
+    const int twos = std::countr_zero(n);
+    primes.add(2, twos);
+    n >>= twos;
+    for (int i = 0; i < small_primes::count; ++i) {
+        const u64 p = small_primes::primes.prime[i];
+        if (p * p > n) break;
+        if (i % primes_between_reports == 0 && progress != nullptr && !progress(p, context)) return 0;
+        for (u64 q; (q = small_primes::exact_quotient(n, i)) != 0;) {
+            n = q;
+            primes.add(p, 1);
+        }
     }
-    if (n < 41 * 41) return true;
-    // These seven bases decide every n below 2^64.
-    const montgomery::modulus m = montgomery::make(n);
-    for (u64 base : {2u, 325u, 9375u, 28178u, 450775u, 9780504u, 1795265022u})
-        if (!strong_probable_prime(m, base)) return false;
-    return true;
+    return n;
 }
+
+}  // namespace
 
 bool factor(u64 n, prime_factorization& result, work_progress progress, void* context) {
     collector primes;
     if (n >= 2) {
-        const int twos = std::countr_zero(n);
-        primes.add(2, twos);
-        n >>= twos;
+        n = trial_division(n, primes, progress, context);
+        if (n == 0) return false;
     }
-    u64 d = 3;
-    for (; d < trial_limit && d * d <= n; d += 2) {
-        if (progress != nullptr && !progress(d, context)) return false;
-        int times = 0;
-        while (n % d == 0) {
-            n /= d;
-            ++times;
-        }
-        primes.add(d, times);
-    }
-    // What is left is 1, a prime, or a product of primes above the trial limit.
+    // What is left is 1, a prime, or a product of primes above 1021.
+    constexpr u64 all_small_covered = 1024ull * 1024ull;
     u64 pending[64];
     int npending = 0;
     if (n > 1) pending[npending++] = n;
     while (npending > 0) {
         const u64 m = pending[--npending];
-        if (m < trial_limit * trial_limit || is_prime(m)) {
+        if (m < all_small_covered || is_prime_without_small_factors(m)) {
             primes.add(m, 1);
             continue;
         }
-        if (progress != nullptr && !progress(m, context)) return false;
-        const u64 f = rho(m, progress, context);
-        if (f == 0) return false;
+        const u64 root = integer_sqrt(m);
+        u64 f = root;
+        if (root * root != m) {
+            if (progress != nullptr && !progress(m, context)) return false;
+            f = 64 - std::countl_zero(m) <= rho_bits ? 1 : ecm_factor(m, progress, context);
+            if (f == 1) f = rho(m, progress, context);
+            if (f == 0) return false;
+        }
         pending[npending++] = f;
         pending[npending++] = m / f;
     }

@@ -149,7 +149,7 @@ TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
     EXPECT_FALSE(factor(3162277633ull * 3162277669ull, f, stop_at_third, &calls));
     EXPECT_EQ(calls, 3);
 
-    // Trial divisors are reported first, then the number worked on.
+    // Trial divisors are reported first, ascending, then the number worked on.
     std::vector<u64> seen;
     const auto record = [](u64 v, void* context) {
         static_cast<std::vector<u64>*>(context)->push_back(v);
@@ -158,7 +158,8 @@ TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
     ASSERT_TRUE(factor(3162277633ull * 3162277669ull, f, record, &seen));
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0], 3u);
-    EXPECT_EQ(seen[1], 5u);
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_LT(seen[seen.size() - 2], 1024u);
     EXPECT_EQ(seen.back(), 3162277633ull * 3162277669ull);
     EXPECT_EQ(pairs_of(f), (std::vector<std::pair<u64, int>>{{3162277633u, 1}, {3162277669u, 1}}));
 }

@@ -1,0 +1,229 @@
+#include "kavril/numbers/ecm.h"
+
+#include <bit>
+
+#include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/montgomery.h"
+
+namespace {
+
+using montgomery::add;
+using montgomery::modulus;
+using montgomery::mul;
+using montgomery::sub;
+using montgomery::u64;
+
+// Stage 2 steps by D = 210; the baby steps are the odd j below D / 2 prime
+// to D, and a prime q above D / 2 is met as q = i D +- j.
+constexpr int step = 210;
+constexpr int baby_count = 24;
+constexpr std::uint8_t babies[baby_count] = {1,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,
+                                             53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103};
+
+constexpr int max_scalar_words = 10;
+constexpr int max_giants = 64;
+
+// One pair of bounds, prepared by the compiler: the product of every prime
+// power up to B1 (and of every prime up to D / 2, which stage 2 does not
+// meet), and per giant step i the baby steps j for which i D - j or i D + j
+// is a prime in (B1, B2].
+struct plan {
+    std::uint32_t scalar[max_scalar_words];  // little end first
+    int scalar_bits;
+    std::uint32_t pairs[max_giants + 1];  // bit k: baby k, for giants 1 to `giants`
+    int giants;
+};
+
+constexpr bool prime_below_2_16(std::uint32_t q) {
+    if (q < 2) return false;
+    for (std::uint32_t d = 2; d * d <= q; ++d)
+        if (q % d == 0) return false;
+    return true;
+}
+
+constexpr plan make_plan(std::uint32_t b1, std::uint32_t b2) {
+    plan p{};
+    p.scalar[0] = 1;
+    int words = 1;
+    const auto times = [&](std::uint32_t f) {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < words; ++i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(p.scalar[i]) * f + carry;
+            p.scalar[i] = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) p.scalar[words++] = static_cast<std::uint32_t>(carry);
+    };
+    const std::uint32_t stage_1_top = b1 > step / 2 ? b1 : step / 2;
+    for (std::uint32_t q = 2; q <= stage_1_top; ++q) {
+        if (!prime_below_2_16(q)) continue;
+        std::uint32_t power = q;
+        while (power * q <= b1) power *= q;
+        times(power);
+    }
+    p.scalar_bits = 32 * (words - 1) + 32 - std::countl_zero(p.scalar[words - 1]);
+    for (std::uint32_t q = stage_1_top + 1; q <= b2; ++q) {
+        if (!prime_below_2_16(q)) continue;
+        const int i = static_cast<int>((q + step / 2) / step);
+        const std::uint32_t j = q > static_cast<std::uint32_t>(i * step) ? q - i * step : i * step - q;
+        for (int k = 0; k < baby_count; ++k)
+            if (babies[k] == j) p.pairs[i] |= 1u << k;
+        if (i > p.giants) p.giants = i;
+    }
+    return p;
+}
+
+struct sized_plan {
+    int bits;  // for n below 2^bits
+    plan bounds;
+};
+
+// Bounds by the size of n, for its smaller factor of up to half its bits.
+constexpr sized_plan plans[] = {
+    {44, make_plan(27, 1500)},
+    {52, make_plan(47, 2500)},
+    {58, make_plan(85, 5000)},
+    {64, make_plan(125, 8000)},
+};
+
+// Far more curves than a factor of up to 32 bits needs.
+constexpr u64 max_curves = 400;
+
+struct point {
+    u64 x, z;
+};
+
+point doubled(const modulus& m, point p, u64 a24) {
+    const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
+    const u64 ss = mul(m, s, s), dd = mul(m, d, d);
+    const u64 t = sub(m, ss, dd);
+    return {mul(m, ss, dd), mul(m, t, add(m, dd, mul(m, a24, t)))};
+}
+
+// p + q from p - q.
+point sum(const modulus& m, point p, point q, point difference) {
+    const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
+    const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
+    const u64 a = add(m, u, v), b = sub(m, u, v);
+    return {mul(m, difference.z, mul(m, a, a)), mul(m, difference.x, mul(m, b, b))};
+}
+
+// The same when p - q has z = 1.
+point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
+    const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
+    const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
+    const u64 a = add(m, u, v), b = sub(m, u, v);
+    return {mul(m, a, a), mul(m, difference_x, mul(m, b, b))};
+}
+
+// The inverse of a (Montgomery form) in Montgomery form, or 0 with the
+// common factor in `shared` when a has none.
+u64 inverse(const modulus& m, u64 a, u64& shared) {
+    u64 r0 = m.n, r1 = a, t0 = 0, t1 = 1;
+    bool negative = false;  // the sign of t1; t0 has the other
+    while (r1 != 0) {
+        const u64 q = r0 / r1;
+        const u64 r2 = r0 - q * r1, t2 = t0 + q * t1;
+        r0 = r1, r1 = r2, t0 = t1, t1 = t2;
+        negative = !negative;
+    }
+    shared = r0;
+    if (r0 != 1) return 0;
+    const u64 plain = negative ? t0 : m.n - t0;  // a^-1 R^-1
+    return mul(m, mul(m, plain, m.r2), m.r2);
+}
+
+// Makes every z of `points` 1 (x / z); false with a factor in `shared`
+// (which may be n) when some z has a factor in common with n.
+bool normalize(const modulus& m, point* points, int count, u64& shared) {
+    u64 prefix[max_giants];
+    u64 product = m.one;
+    for (int i = 0; i < count; ++i) {
+        prefix[i] = product;
+        product = mul(m, product, points[i].z);
+    }
+    u64 inv = inverse(m, product, shared);
+    if (inv == 0) return false;
+    for (int i = count - 1; i >= 0; --i) {
+        const u64 z_inverse = mul(m, inv, prefix[i]);
+        inv = mul(m, inv, points[i].z);
+        points[i] = {mul(m, points[i].x, z_inverse), m.one};
+    }
+    return true;
+}
+
+// One curve: a factor, n when the curve found both at once, or 1.
+u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
+    // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
+    // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion.
+    const u64 s = montgomery::to_form(m, sigma);
+    const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
+    const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
+    const u64 v = mul(m, four, s);
+    const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
+    const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
+    u64 shared = 1;
+    const u64 inv = inverse(m, mul(m, t, v3), shared);
+    if (inv == 0) return shared;
+    const u64 x0 = mul(m, mul(m, u3, t), inv);
+    const u64 vu = sub(m, v, u);
+    const u64 a24 = mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), mul(m, v3, inv));
+
+    // Stage 1: the ladder along the bits of the scalar.
+    point r0{x0, m.one};
+    point r1 = doubled(m, r0, a24);
+    for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
+        if ((bounds.scalar[bit / 32] >> (bit % 32)) & 1) {
+            r0 = sum_from_affine(m, r1, r0, x0);
+            r1 = doubled(m, r1, a24);
+        } else {
+            r1 = sum_from_affine(m, r1, r0, x0);
+            r0 = doubled(m, r0, a24);
+        }
+    }
+
+    // Stage 2: the baby steps j Q, the giant steps i D Q, all with z = 1.
+    const point q1 = r0;
+    const point q2 = doubled(m, q1, a24);
+    point baby[baby_count];
+    int next_baby = 0;
+    point before = q1, current = sum(m, q2, q1, q1);  // Q, 3Q
+    baby[next_baby++] = q1;
+    for (int j = 3; j < step / 2; j += 2) {
+        if (babies[next_baby] == j) baby[next_baby++] = current;
+        const point after = sum(m, current, q2, before);
+        before = current;
+        current = after;
+    }
+    const point giant_step = doubled(m, current, a24);  // 2 x 105 Q
+    point giant[max_giants];
+    giant[0] = giant_step;
+    if (bounds.giants > 1) giant[1] = doubled(m, giant_step, a24);
+    for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(m, giant[i - 1], giant_step, giant[i - 2]);
+    if (!normalize(m, baby, baby_count, shared) || !normalize(m, giant, bounds.giants, shared)) return shared;
+    u64 product = m.one;
+    for (int i = 1; i <= bounds.giants; ++i) {
+        const u64 gx = giant[i - 1].x;
+        for (std::uint32_t mask = bounds.pairs[i]; mask != 0; mask &= mask - 1)
+            product = mul(m, product, sub(m, gx, baby[std::countr_zero(mask)].x));
+    }
+    return binary_gcd(product, m.n);
+}
+
+}  // namespace
+
+u64 ecm_factor(u64 n, work_progress progress, void* context) {
+    const int bits = 64 - std::countl_zero(n);
+    const plan* bounds = &plans[0].bounds;
+    for (const sized_plan& p : plans) {
+        bounds = &p.bounds;
+        if (bits <= p.bits) break;
+    }
+    const modulus m = montgomery::make(n);
+    for (u64 sigma = 6; sigma < 6 + max_curves; ++sigma) {
+        if (progress != nullptr && !progress(n, context)) return 0;
+        const u64 f = one_curve(m, *bounds, sigma);
+        if (f != 1 && f != n) return f;
+    }
+    return 1;
+}
