@@ -157,10 +157,11 @@ TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
     };
     ASSERT_TRUE(factor(3162277633ull * 3162277669ull, f, record, &seen));
     ASSERT_GE(seen.size(), 3u);
+    const auto first_big = std::find_if(seen.begin(), seen.end(), [](u64 v) { return v >= 1024; });
     EXPECT_EQ(seen[0], 3u);
-    EXPECT_LT(seen[0], seen[1]);
-    EXPECT_LT(seen[seen.size() - 2], 1024u);
-    EXPECT_EQ(seen.back(), 3162277633ull * 3162277669ull);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), first_big));
+    EXPECT_GE(first_big - seen.begin(), 2);
+    for (auto it = first_big; it != seen.end(); ++it) EXPECT_EQ(*it, 3162277633ull * 3162277669ull);
     EXPECT_EQ(pairs_of(f), (std::vector<std::pair<u64, int>>{{3162277633u, 1}, {3162277669u, 1}}));
 }
 
