@@ -20,8 +20,9 @@ constexpr int baby_count = 24;
 constexpr std::uint8_t babies[baby_count] = {1,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,
                                              53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103};
 
-constexpr int max_scalar_words = 10;
-constexpr int max_giants = 64;
+constexpr int max_scalar_words = 16;
+constexpr int max_giants = 96;
+
 
 // One pair of bounds, prepared by the compiler: the product of every prime
 // power up to B1 (and of every prime up to D / 2, which stage 2 does not
@@ -83,7 +84,7 @@ constexpr sized_plan plans[] = {
     {44, make_plan(27, 1500)},
     {52, make_plan(47, 2500)},
     {58, make_plan(85, 5000)},
-    {64, make_plan(125, 8000)},
+    {64, make_plan(200, 15000)},
 };
 
 // Far more curves than a factor of up to 32 bits needs.
@@ -93,7 +94,7 @@ struct point {
     u64 x, z;
 };
 
-point doubled(const modulus& m, point p, u64 a24) {
+MONTGOMERY_HOT point doubled(const modulus& m, point p, u64 a24) {
     const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
     const u64 ss = mul(m, s, s), dd = mul(m, d, d);
     const u64 t = sub(m, ss, dd);
@@ -101,7 +102,7 @@ point doubled(const modulus& m, point p, u64 a24) {
 }
 
 // p + q from p - q.
-point sum(const modulus& m, point p, point q, point difference) {
+MONTGOMERY_HOT point sum(const modulus& m, point p, point q, point difference) {
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -109,7 +110,7 @@ point sum(const modulus& m, point p, point q, point difference) {
 }
 
 // The same when p - q has z = 1.
-point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
+MONTGOMERY_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -133,41 +134,44 @@ u64 inverse(const modulus& m, u64 a, u64& shared) {
     return mul(m, mul(m, plain, m.r2), m.r2);
 }
 
-// Makes every z of `points` 1 (x / z); false with a factor in `shared`
-// (which may be n) when some z has a factor in common with n.
-bool normalize(const modulus& m, point* points, int count, u64& shared) {
-    u64 prefix[max_giants];
+// Replaces each of `values` by its inverse, with one inversion for all;
+// false with the factor in `shared` (which may be n) when one of them has
+// a factor in common with n.
+bool invert_all(const modulus& m, u64* values, int count, u64& shared) {
+    u64 prefix[baby_count + max_giants];
     u64 product = m.one;
     for (int i = 0; i < count; ++i) {
         prefix[i] = product;
-        product = mul(m, product, points[i].z);
+        product = mul(m, product, values[i]);
     }
     u64 inv = inverse(m, product, shared);
     if (inv == 0) return false;
     for (int i = count - 1; i >= 0; --i) {
-        const u64 z_inverse = mul(m, inv, prefix[i]);
-        inv = mul(m, inv, points[i].z);
-        points[i] = {mul(m, points[i].x, z_inverse), m.one};
+        const u64 value_inverse = mul(m, inv, prefix[i]);
+        inv = mul(m, inv, values[i]);
+        values[i] = value_inverse;
     }
     return true;
 }
 
-// One curve: a factor, n when the curve found both at once, or 1.
+// One curve: a factor, or 1 when it found none (or n at once).
 u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
     // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
-    // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion.
-    const u64 s = montgomery::to_form(m, sigma);
+    // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
+    // of 16 u^3 v^4.
     const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
+    const u64 s = montgomery::to_form(m, sigma);
     const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
     const u64 v = mul(m, four, s);
     const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
     const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
-    u64 shared = 1;
-    const u64 inv = inverse(m, mul(m, t, v3), shared);
-    if (inv == 0) return shared;
-    const u64 x0 = mul(m, mul(m, u3, t), inv);
     const u64 vu = sub(m, v, u);
-    const u64 a24 = mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), mul(m, v3, inv));
+    u64 shared = 1;
+    u64 denominator = mul(m, t, v3);
+    if (!invert_all(m, &denominator, 1, shared)) return shared == m.n ? 1 : shared;
+    const u64 x0 = mul(m, mul(m, u3, t), denominator);
+    const u64 a24 = mul(m, mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3),
+                        denominator);
 
     // Stage 1: the ladder along the bits of the scalar.
     point r0{x0, m.one};
@@ -182,10 +186,13 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
         }
     }
 
-    // Stage 2: the baby steps j Q, the giant steps i D Q, all with z = 1.
+    // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
+    // to z = 1 with one inversion.
+    point steps[baby_count + max_giants];
+    point* const baby = steps;
+    point* const giant = steps + baby_count;
     const point q1 = r0;
     const point q2 = doubled(m, q1, a24);
-    point baby[baby_count];
     int next_baby = 0;
     point before = q1, current = sum(m, q2, q1, q1);  // Q, 3Q
     baby[next_baby++] = q1;
@@ -196,22 +203,35 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
         current = after;
     }
     const point giant_step = doubled(m, current, a24);  // 2 x 105 Q
-    point giant[max_giants];
     giant[0] = giant_step;
     if (bounds.giants > 1) giant[1] = doubled(m, giant_step, a24);
     for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(m, giant[i - 1], giant_step, giant[i - 2]);
-    if (!normalize(m, baby, baby_count, shared) || !normalize(m, giant, bounds.giants, shared)) return shared;
-    u64 product = m.one;
+    const int count = baby_count + bounds.giants;
+    u64 z_inverse[baby_count + max_giants];
+    for (int i = 0; i < count; ++i) z_inverse[i] = steps[i].z;
+    if (!invert_all(m, z_inverse, count, shared)) return shared == m.n ? 1 : shared;
+    for (int i = 0; i < count; ++i) steps[i].x = mul(m, steps[i].x, z_inverse[i]);
+
+    // The product of x(i D Q) - x(j Q) over the pairs, in four products so
+    // that the multiplications overlap instead of each waiting for the last.
+    u64 product[4] = {m.one, m.one, m.one, m.one};
+    int next = 0;
     for (int i = 1; i <= bounds.giants; ++i) {
         const u64 gx = giant[i - 1].x;
-        for (std::uint32_t mask = bounds.pairs[i]; mask != 0; mask &= mask - 1)
-            product = mul(m, product, sub(m, gx, baby[std::countr_zero(mask)].x));
+        for (std::uint32_t mask = bounds.pairs[i]; mask != 0; mask &= mask - 1) {
+            product[next] = mul(m, product[next], sub(m, gx, baby[std::countr_zero(mask)].x));
+            next = (next + 1) & 3;
+        }
     }
-    return binary_gcd(product, m.n);
+    const u64 g = binary_gcd(mul(m, mul(m, product[0], product[1]), mul(m, product[2], product[3])), m.n);
+    return g == m.n ? 1 : g;
 }
 
 }  // namespace
 
+#ifdef ECM_COUNT
+u64 ecm_curves = 0;
+#endif
 u64 ecm_factor(u64 n, work_progress progress, void* context) {
     const int bits = 64 - std::countl_zero(n);
     const plan* bounds = &plans[0].bounds;
@@ -222,6 +242,9 @@ u64 ecm_factor(u64 n, work_progress progress, void* context) {
     const modulus m = montgomery::make(n);
     for (u64 sigma = 6; sigma < 6 + max_curves; ++sigma) {
         if (progress != nullptr && !progress(n, context)) return 0;
+#ifdef ECM_COUNT
+        ++ecm_curves;
+#endif
         const u64 f = one_curve(m, *bounds, sigma);
         if (f != 1 && f != n) return f;
     }

@@ -8,6 +8,15 @@
 
 #include <cstdint>
 
+// The curve steps built on these are inlined where the 128-bit product
+// makes each a few instructions, so that the processor overlaps them; the
+// 16-bit build keeps one copy of each (its code has a byte budget).
+#if defined(__SIZEOF_INT128__)
+#define MONTGOMERY_HOT [[gnu::always_inline]] inline
+#else
+#define MONTGOMERY_HOT inline
+#endif
+
 namespace montgomery {
 
 using u64 = std::uint64_t;
@@ -43,18 +52,23 @@ struct modulus {
     u64 r2;       // R^2 mod n
 };
 
+// n when `borrow`, else 0: the corrections below are masks, not branches,
+// which the processor could not predict on values that look random.
+inline u64 n_if(const modulus& m, bool borrow) { return m.n & (0 - static_cast<u64>(borrow)); }
+
+// For a, b < n: a + b - n, plus n back when a + b < n (a < n - b).
 inline u64 add(const modulus& m, u64 a, u64 b) {
-    const u64 s = a + b;
-    return (s < a || s >= m.n) ? s - m.n : s;
+    const u64 n_minus_b = m.n - b;
+    return a - n_minus_b + n_if(m, a < n_minus_b);
 }
 
-inline u64 sub(const modulus& m, u64 a, u64 b) { return a >= b ? a - b : a - b + m.n; }
+inline u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
 
 // (high:low) / R mod n, for high < n.
 inline u64 reduce(const modulus& m, u64 high, u64 low) {
     const u64 q = low * m.inverse;
     const u64 qn_high = wide_product(q, m.n).high;
-    return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+    return high - qn_high + n_if(m, high < qn_high);
 }
 
 inline u64 mul(const modulus& m, u64 a, u64 b) {
