@@ -254,10 +254,11 @@ void divisor_list(tool& gp, int rounds, bool corrupt) {
     const std::int32_t ndiv = divisor_count(f);
     std::vector<u64> list(static_cast<std::size_t>(ndiv));
     std::vector<double> times;
+    std::vector<u64> scratch(divisor_sort_scratch_bytes(ndiv) / sizeof(u64) + 1);
     for (int r = 0; r < std::max(rounds, 5); ++r) {
         const double t0 = now_seconds();
         generate_divisors(f, list.data());
-        sort_divisors(list.data(), ndiv);
+        sort_divisors(list.data(), ndiv, scratch.data());
         times.push_back(now_seconds() - t0);
     }
     if (corrupt) std::swap(list[1], list[2]);

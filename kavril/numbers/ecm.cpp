@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/build_target.h"
 #include "kavril/numbers/montgomery.h"
 
 namespace {
@@ -20,20 +21,14 @@ constexpr int baby_count = 24;
 constexpr std::uint8_t babies[baby_count] = {1,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,
                                              53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103};
 
-constexpr int max_scalar_words = 16;
-constexpr int max_giants = 96;
-
-
-// One pair of bounds, prepared by the compiler: the product of every prime
-// power up to B1 (and of every prime up to D / 2, which stage 2 does not
-// meet), and per giant step i the baby steps j for which i D - j or i D + j
-// is a prime in (B1, B2].
-struct plan {
-    std::uint32_t scalar[max_scalar_words];  // little end first
-    int scalar_bits;
-    std::uint32_t pairs[max_giants + 1];  // bit k: baby k, for giants 1 to `giants`
-    int giants;
+// The bounds by the size of n, for its smaller factor of up to half its bits.
+struct bounds {
+    int bits;  // for n below 2^bits
+    std::uint32_t b1, b2;
 };
+constexpr bounds bounds_by_size[] = {{44, 27, 1500}, {52, 47, 2500}, {58, 85, 5000}, {64, 200, 15000}};
+constexpr int plan_count = sizeof bounds_by_size / sizeof bounds_by_size[0];
+constexpr int max_giants = 15000 / step + 1;
 
 constexpr bool prime_below_2_16(std::uint32_t q) {
     if (q < 2) return false;
@@ -42,57 +37,117 @@ constexpr bool prime_below_2_16(std::uint32_t q) {
     return true;
 }
 
-constexpr plan make_plan(std::uint32_t b1, std::uint32_t b2) {
-    plan p{};
-    p.scalar[0] = 1;
-    int words = 1;
-    const auto times = [&](std::uint32_t f) {
-        std::uint64_t carry = 0;
-        for (int i = 0; i < words; ++i) {
-            const std::uint64_t v = static_cast<std::uint64_t>(p.scalar[i]) * f + carry;
-            p.scalar[i] = static_cast<std::uint32_t>(v);
-            carry = v >> 32;
-        }
-        if (carry != 0) p.scalar[words++] = static_cast<std::uint32_t>(carry);
-    };
-    const std::uint32_t stage_1_top = b1 > step / 2 ? b1 : step / 2;
-    for (std::uint32_t q = 2; q <= stage_1_top; ++q) {
+// Stage 1 meets every prime power up to B1 and every prime up to D / 2,
+// which stage 2 does not meet; stage 2 every prime above both, up to B2.
+constexpr std::uint32_t stage_1_top(const bounds& b) { return b.b1 > step / 2 ? b.b1 : step / 2; }
+
+// The product of stage 1's prime powers into `words` (little end first); its word count.
+constexpr int stage_1_scalar(const bounds& b, std::uint32_t* words) {
+    int count = 1;
+    words[0] = 1;
+    for (std::uint32_t q = 2; q <= stage_1_top(b); ++q) {
         if (!prime_below_2_16(q)) continue;
         std::uint32_t power = q;
-        while (power * q <= b1) power *= q;
-        times(power);
+        while (power * q <= b.b1) power *= q;
+        std::uint64_t carry = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(words[i]) * power + carry;
+            words[i] = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) words[count++] = static_cast<std::uint32_t>(carry);
     }
-    p.scalar_bits = 32 * (words - 1) + 32 - std::countl_zero(p.scalar[words - 1]);
-    for (std::uint32_t q = stage_1_top + 1; q <= b2; ++q) {
+    return count;
+}
+
+// Per giant step i from 1, the baby steps j (bit k: baby k) for which
+// i D - j or i D + j is a prime of stage 2; the number of giant steps.
+constexpr int stage_2_pairs(const bounds& b, std::uint32_t* pairs) {
+    int giants = 0;
+    for (std::uint32_t q = stage_1_top(b) + 1; q <= b.b2; ++q) {
         if (!prime_below_2_16(q)) continue;
         const int i = static_cast<int>((q + step / 2) / step);
         const std::uint32_t j = q > static_cast<std::uint32_t>(i * step) ? q - i * step : i * step - q;
         for (int k = 0; k < baby_count; ++k)
-            if (babies[k] == j) p.pairs[i] |= 1u << k;
-        if (i > p.giants) p.giants = i;
+            if (babies[k] == j) pairs[i - 1] |= 1u << k;
+        if (i > giants) giants = i;
     }
-    return p;
+    return giants;
 }
 
-struct sized_plan {
-    int bits;  // for n below 2^bits
-    plan bounds;
+constexpr int words_of_all_plans() {
+    int total = 0;
+    for (const bounds& b : bounds_by_size) {
+        std::uint32_t words[32] = {};
+        total += stage_1_scalar(b, words);
+    }
+    return total;
+}
+
+constexpr int giants_of_all_plans() {
+    int total = 0;
+    for (const bounds& b : bounds_by_size) {
+        std::uint32_t pairs[max_giants] = {};
+        total += stage_2_pairs(b, pairs);
+    }
+    return total;
+}
+
+// Every plan's scalar and pairs, prepared by the compiler, end to end.
+struct plan_tables {
+    std::uint32_t words[words_of_all_plans()];
+    std::uint32_t pairs[giants_of_all_plans()];
+    struct {
+        std::int16_t bits, first_word, scalar_bits, first_pair, giants;
+    } plans[plan_count];
 };
 
-// Bounds by the size of n, for its smaller factor of up to half its bits.
-constexpr sized_plan plans[] = {
-    {44, make_plan(27, 1500)},
-    {52, make_plan(47, 2500)},
-    {58, make_plan(85, 5000)},
-    {64, make_plan(200, 15000)},
-};
+constexpr plan_tables make_plan_tables() {
+    plan_tables t{};
+    int words = 0, pairs = 0;
+    for (int i = 0; i < plan_count; ++i) {
+        std::uint32_t scalar[32] = {}, pair_masks[max_giants] = {};
+        const int count = stage_1_scalar(bounds_by_size[i], scalar);
+        const int giants = stage_2_pairs(bounds_by_size[i], pair_masks);
+        for (int k = 0; k < count; ++k) t.words[words + k] = scalar[k];
+        for (int k = 0; k < giants; ++k) t.pairs[pairs + k] = pair_masks[k];
+        t.plans[i] = {static_cast<std::int16_t>(bounds_by_size[i].bits), static_cast<std::int16_t>(words),
+                      static_cast<std::int16_t>(32 * count - std::countl_zero(scalar[count - 1])),
+                      static_cast<std::int16_t>(pairs), static_cast<std::int16_t>(giants)};
+        words += count;
+        pairs += giants;
+    }
+    return t;
+}
 
-// Far more curves than a factor of up to 32 bits needs.
-constexpr u64 max_curves = 400;
+constexpr plan_tables tables = make_plan_tables();
+
+// One plan as the curves use it.
+struct plan {
+    const std::uint32_t* scalar;  // little end first
+    int scalar_bits;
+    const std::uint32_t* pairs;  // for giant steps 1 to `giants`
+    int giants;
+};
 
 struct point {
     u64 x, z;
 };
+
+// Swaps a and b when `swap`, by masks rather than a branch (on hosts).
+MONTGOMERY_HOT void swap_if(bool swap, point& a, point& b) {
+    if constexpr (small_code) {
+        if (swap) {
+            const point t = a;
+            a = b;
+            b = t;
+        }
+        return;
+    }
+    const u64 mask = 0 - static_cast<u64>(swap);
+    const u64 x = (a.x ^ b.x) & mask, z = (a.z ^ b.z) & mask;
+    a.x ^= x, b.x ^= x, a.z ^= z, b.z ^= z;
+}
 
 MONTGOMERY_HOT point doubled(const modulus& m, point p, u64 a24) {
     const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
@@ -109,8 +164,10 @@ MONTGOMERY_HOT point sum(const modulus& m, point p, point q, point difference) {
     return {mul(m, difference.z, mul(m, a, a)), mul(m, difference.x, mul(m, b, b))};
 }
 
-// The same when p - q has z = 1.
+// The same when p - q has z = 1: a multiplication less (on hosts; the
+// 16-bit build keeps one copy of the code).
 MONTGOMERY_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
+    if constexpr (small_code) return sum(m, p, q, {difference_x, m.one});
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -177,13 +234,12 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
     point r0{x0, m.one};
     point r1 = doubled(m, r0, a24);
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
-        if ((bounds.scalar[bit / 32] >> (bit % 32)) & 1) {
-            r0 = sum_from_affine(m, r1, r0, x0);
-            r1 = doubled(m, r1, a24);
-        } else {
-            r1 = sum_from_affine(m, r1, r0, x0);
-            r0 = doubled(m, r0, a24);
-        }
+        // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
+        const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
+        swap_if(one, r0, r1);
+        r1 = sum_from_affine(m, r1, r0, x0);
+        r0 = doubled(m, r0, a24);
+        swap_if(one, r0, r1);
     }
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
@@ -218,7 +274,7 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
     int next = 0;
     for (int i = 1; i <= bounds.giants; ++i) {
         const u64 gx = giant[i - 1].x;
-        for (std::uint32_t mask = bounds.pairs[i]; mask != 0; mask &= mask - 1) {
+        for (std::uint32_t mask = bounds.pairs[i - 1]; mask != 0; mask &= mask - 1) {
             product[next] = mul(m, product[next], sub(m, gx, baby[std::countr_zero(mask)].x));
             next = (next + 1) & 3;
         }
@@ -234,19 +290,17 @@ u64 ecm_curves = 0;
 #endif
 u64 ecm_factor(u64 n, work_progress progress, void* context) {
     const int bits = 64 - std::countl_zero(n);
-    const plan* bounds = &plans[0].bounds;
-    for (const sized_plan& p : plans) {
-        bounds = &p.bounds;
-        if (bits <= p.bits) break;
-    }
+    int chosen = 0;
+    while (chosen < plan_count - 1 && bits > tables.plans[chosen].bits) ++chosen;
+    const auto& p = tables.plans[chosen];
+    const plan bounds{tables.words + p.first_word, p.scalar_bits, tables.pairs + p.first_pair, p.giants};
     const modulus m = montgomery::make(n);
-    for (u64 sigma = 6; sigma < 6 + max_curves; ++sigma) {
+    for (u64 sigma = 6;; ++sigma) {
         if (progress != nullptr && !progress(n, context)) return 0;
 #ifdef ECM_COUNT
         ++ecm_curves;
 #endif
-        const u64 f = one_curve(m, *bounds, sigma);
+        const u64 f = one_curve(m, bounds, sigma);
         if (f != 1 && f != n) return f;
     }
-    return 1;
 }

@@ -11,10 +11,13 @@
 // The curve steps built on these are inlined where the 128-bit product
 // makes each a few instructions, so that the processor overlaps them; the
 // 16-bit build keeps one copy of each (its code has a byte budget).
+// The steps themselves are likewise one shared copy there.
 #if defined(__SIZEOF_INT128__)
 #define MONTGOMERY_HOT [[gnu::always_inline]] inline
+#define MONTGOMERY_STEP inline
 #else
-#define MONTGOMERY_HOT inline
+#define MONTGOMERY_HOT [[gnu::noinline]] inline
+#define MONTGOMERY_STEP [[gnu::noinline]] inline
 #endif
 
 namespace montgomery {
@@ -26,7 +29,7 @@ struct u128 {
 };
 
 // The full product from 32-bit halves.
-inline u128 halves_product(u64 a, u64 b) {
+MONTGOMERY_STEP u128 halves_product(u64 a, u64 b) {
     const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
     const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
     const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -57,26 +60,26 @@ struct modulus {
 inline u64 n_if(const modulus& m, bool borrow) { return m.n & (0 - static_cast<u64>(borrow)); }
 
 // For a, b < n: a + b - n, plus n back when a + b < n (a < n - b).
-inline u64 add(const modulus& m, u64 a, u64 b) {
+MONTGOMERY_STEP u64 add(const modulus& m, u64 a, u64 b) {
     const u64 n_minus_b = m.n - b;
     return a - n_minus_b + n_if(m, a < n_minus_b);
 }
 
-inline u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
+MONTGOMERY_STEP u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
 
 // (high:low) / R mod n, for high < n.
-inline u64 reduce(const modulus& m, u64 high, u64 low) {
+MONTGOMERY_STEP u64 reduce(const modulus& m, u64 high, u64 low) {
     const u64 q = low * m.inverse;
     const u64 qn_high = wide_product(q, m.n).high;
     return high - qn_high + n_if(m, high < qn_high);
 }
 
-inline u64 mul(const modulus& m, u64 a, u64 b) {
+MONTGOMERY_STEP u64 mul(const modulus& m, u64 a, u64 b) {
     const u128 p = wide_product(a, b);
     return reduce(m, p.high, p.low);
 }
 
-inline modulus make(u64 n) {
+MONTGOMERY_STEP modulus make(u64 n) {
     modulus m{n, n, 0, 0};
     for (int i = 0; i < 5; ++i) m.inverse *= 2 - n * m.inverse;  // Newton: 3 -> 96 good bits
     m.one = (0 - n) % n;
@@ -86,17 +89,5 @@ inline modulus make(u64 n) {
     return m;
 }
 
-inline u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
-inline u64 from_form(const modulus& m, u64 x) { return reduce(m, 0, x); }
-
-inline u64 power(const modulus& m, u64 base_form, u64 exponent) {
-    u64 result = m.one;
-    while (exponent != 0) {
-        if (exponent & 1) result = mul(m, result, base_form);
-        base_form = mul(m, base_form, base_form);
-        exponent >>= 1;
-    }
-    return result;
-}
-
+MONTGOMERY_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
 }  // namespace montgomery

@@ -9,8 +9,8 @@
 // Primality, exactly, for every 64-bit n.
 bool is_prime(std::uint64_t n);
 
-// The same for an odd n above 1021^2 that has no prime factor below 1024
-// (what trial division leaves): skips the small checks.
+// The same for an odd n above small_primes::limit^2 that has no prime
+// factor below that limit (what trial division leaves): skips the small checks.
 bool is_prime_without_small_factors(std::uint64_t n);
 
 // The integer square root: the largest r with r x r <= n.

@@ -1,9 +1,11 @@
 #include "kavril/numbers/prime_factors.h"
 
 #include <algorithm>
+#include <utility>
 #include <bit>
 
 #include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/build_target.h"
 #include "kavril/numbers/ecm.h"
 #include "kavril/numbers/montgomery.h"
 #include "kavril/numbers/primality.h"
@@ -52,6 +54,32 @@ u64 rho(u64 n, work_progress progress, void* context) {
     }
 }
 
+// r with r^power = n for an odd power of 3 to 7, or 0. Every prime factor
+// of n is at least small_primes::limit (2^8), so a power above 7 is above 2^64.
+u64 odd_power_root(u64 n, int& power) {
+    // r^power, or 0 when it is above n.
+    const auto raised = [n](u64 r, int power) {
+        u64 value = 1;
+        for (int i = 0; i < power; ++i) {
+            const montgomery::u128 p = montgomery::wide_product(value, r);
+            if (p.high != 0 || p.low > n) return u64{0};
+            value = p.low;
+        }
+        return value;
+    };
+    for (power = 3; power <= 7; power += 2) {
+        // The largest r with r^power <= n, by halving the range.
+        u64 low = 1, high = u64{1} << (64 / power + 1);
+        while (low < high) {
+            const u64 middle = (low + high + 1) / 2;
+            if (raised(middle, power) == 0) high = middle - 1;
+            else low = middle;
+        }
+        if (raised(low, power) == n) return low;
+    }
+    return 0;
+}
+
 struct collector {
     u64 found[64];  // primes with repetition; a 64-bit number has at most 63
     int count = 0;
@@ -60,7 +88,8 @@ struct collector {
     }
 };
 
-// Divides out every prime below 1024; returns the cofactor, or 0 when stopped.
+// Divides out every prime below small_primes::limit; returns the cofactor,
+// or 0 when stopped.
 u64 trial_division(u64 n, collector& primes, work_progress progress, void* context) {
     const int twos = std::countr_zero(n);
     primes.add(2, twos);
@@ -85,8 +114,8 @@ bool factor(u64 n, prime_factorization& result, work_progress progress, void* co
         n = trial_division(n, primes, progress, context);
         if (n == 0) return false;
     }
-    // What is left is 1, a prime, or a product of primes above 1021.
-    constexpr u64 all_small_covered = 1024ull * 1024ull;
+    // What is left is 1, a prime, or a product of primes above the limit.
+    constexpr u64 all_small_covered = static_cast<u64>(small_primes::limit) * small_primes::limit;
     u64 pending[64];
     int npending = 0;
     if (n > 1) pending[npending++] = n;
@@ -97,17 +126,29 @@ bool factor(u64 n, prime_factorization& result, work_progress progress, void* co
             continue;
         }
         const u64 root = integer_sqrt(m);
-        u64 f = root;
-        if (root * root != m) {
-            if (progress != nullptr && !progress(m, context)) return false;
-            f = 64 - std::countl_zero(m) <= rho_bits ? 1 : ecm_factor(m, progress, context);
-            if (f == 1) f = rho(m, progress, context);
-            if (f == 0) return false;
+        if (root * root == m) {
+            pending[npending++] = root;
+            pending[npending++] = root;
+            continue;
         }
+        // Rho where it is faster; elliptic curves where it is not, and
+        // always where the code's bytes count. The curves need a prime's
+        // power split first (rho splits one by itself).
+        const bool by_rho = !small_code && 64 - std::countl_zero(m) <= rho_bits;
+        int power = 0;
+        if (const u64 base = by_rho ? 0 : odd_power_root(m, power); base != 0) {
+            for (int i = 0; i < power; ++i) pending[npending++] = base;
+            continue;
+        }
+        if (progress != nullptr && !progress(m, context)) return false;
+        const u64 f = by_rho ? rho(m, progress, context) : ecm_factor(m, progress, context);
+        if (f == 0) return false;
         pending[npending++] = f;
         pending[npending++] = m / f;
     }
-    std::sort(primes.found, primes.found + primes.count);
+    // At most 63 primes, mostly in order already: an insertion sort.
+    for (int i = 1; i < primes.count; ++i)
+        for (int j = i; j > 0 && primes.found[j - 1] > primes.found[j]; --j) std::swap(primes.found[j - 1], primes.found[j]);
     result.count = 0;
     for (int i = 0; i < primes.count; ++i) {
         if (result.count > 0 && result.primes[result.count - 1] == primes.found[i]) {

@@ -1,5 +1,5 @@
 // Exact factorization of 64-bit numbers: trial division by the primes below
-// 1024, an exact primality test, Pollard-Brent rho for small cofactors and
+// 1024 (256 on DOS), an exact primality test, Pollard-Brent rho for small cofactors and
 // elliptic curves for large ones. The primes and exponents are those that
 // trial division up to the square root gives, found in microseconds instead
 // of minutes.

@@ -170,7 +170,7 @@ TEST(divisors, are_every_divisor_once_in_ascending_order) {
         const prime_factorization f = factored(n);
         std::vector<u64> list(static_cast<std::size_t>(divisor_count(f)));
         generate_divisors(f, list.data());
-        sort_divisors(list.data(), divisor_count(f));
+        sort_divisors(list.data(), divisor_count(f), nullptr);
         std::vector<u64> brute;
         for (u64 d = 1; d <= n; ++d)
             if (n % d == 0) brute.push_back(d);
@@ -184,7 +184,7 @@ TEST(divisors, the_most_divisors_below_ten_to_the_nineteen_count_and_sort_in_ful
     ASSERT_EQ(divisor_count(f), 161280);
     std::vector<u64> list(161280);
     generate_divisors(f, list.data());
-    sort_divisors(list.data(), 161280);
+    sort_divisors(list.data(), 161280, nullptr);
     EXPECT_EQ(list.front(), 1u);
     EXPECT_EQ(list.back(), n);
     EXPECT_TRUE(std::adjacent_find(list.begin(), list.end(), std::greater_equal<u64>()) == list.end());
