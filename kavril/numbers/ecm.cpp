@@ -26,9 +26,17 @@ struct bounds {
     int bits;  // for n below 2^bits
     std::uint32_t b1, b2;
 };
-constexpr bounds bounds_by_size[] = {{44, 27, 1500}, {52, 47, 2500}, {58, 85, 5000}, {64, 200, 15000}};
-constexpr int plan_count = sizeof bounds_by_size / sizeof bounds_by_size[0];
-constexpr int max_giants = 15000 / step + 1;
+// The 16-bit build, for the sake of its bytes, has no plan of its own for
+// numbers above 2^58 (and takes more curves for them).
+struct bounds_list {
+    bounds sizes[4];
+    int count;
+};
+constexpr bounds_list bounds_by_size =
+    small_code ? bounds_list{{{44, 27, 1500}, {52, 47, 2500}, {64, 85, 5000}}, 3}
+               : bounds_list{{{44, 27, 1500}, {52, 47, 2500}, {58, 85, 5000}, {64, 200, 15000}}, 4};
+constexpr int plan_count = bounds_by_size.count;
+constexpr int max_giants = bounds_by_size.sizes[plan_count - 1].b2 / step + 1;
 
 constexpr bool prime_below_2_16(std::uint32_t q) {
     if (q < 2) return false;
@@ -77,18 +85,18 @@ constexpr int stage_2_pairs(const bounds& b, std::uint32_t* pairs) {
 
 constexpr int words_of_all_plans() {
     int total = 0;
-    for (const bounds& b : bounds_by_size) {
+    for (int i = 0; i < plan_count; ++i) {
         std::uint32_t words[32] = {};
-        total += stage_1_scalar(b, words);
+        total += stage_1_scalar(bounds_by_size.sizes[i], words);
     }
     return total;
 }
 
 constexpr int giants_of_all_plans() {
     int total = 0;
-    for (const bounds& b : bounds_by_size) {
+    for (int i = 0; i < plan_count; ++i) {
         std::uint32_t pairs[max_giants] = {};
-        total += stage_2_pairs(b, pairs);
+        total += stage_2_pairs(bounds_by_size.sizes[i], pairs);
     }
     return total;
 }
@@ -107,11 +115,11 @@ constexpr plan_tables make_plan_tables() {
     int words = 0, pairs = 0;
     for (int i = 0; i < plan_count; ++i) {
         std::uint32_t scalar[32] = {}, pair_masks[max_giants] = {};
-        const int count = stage_1_scalar(bounds_by_size[i], scalar);
-        const int giants = stage_2_pairs(bounds_by_size[i], pair_masks);
+        const int count = stage_1_scalar(bounds_by_size.sizes[i], scalar);
+        const int giants = stage_2_pairs(bounds_by_size.sizes[i], pair_masks);
         for (int k = 0; k < count; ++k) t.words[words + k] = scalar[k];
         for (int k = 0; k < giants; ++k) t.pairs[pairs + k] = pair_masks[k];
-        t.plans[i] = {static_cast<std::int16_t>(bounds_by_size[i].bits), static_cast<std::int16_t>(words),
+        t.plans[i] = {static_cast<std::int16_t>(bounds_by_size.sizes[i].bits), static_cast<std::int16_t>(words),
                       static_cast<std::int16_t>(32 * count - std::countl_zero(scalar[count - 1])),
                       static_cast<std::int16_t>(pairs), static_cast<std::int16_t>(giants)};
         words += count;
