@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-inline std::uint64_t binary_gcd(std::uint64_t a, std::uint64_t b) {
+#include "kavril/numbers/build_target.h"
+
+NUMBERS_STEP std::uint64_t binary_gcd(std::uint64_t a, std::uint64_t b) {
     if (a == 0) return b;
     if (b == 0) return a;
     const int shift = std::countr_zero(a | b);

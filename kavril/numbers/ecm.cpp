@@ -143,7 +143,7 @@ struct point {
 };
 
 // Swaps a and b when `swap`, by masks rather than a branch (on hosts).
-MONTGOMERY_HOT void swap_if(bool swap, point& a, point& b) {
+NUMBERS_HOT void swap_if(bool swap, point& a, point& b) {
     if constexpr (small_code) {
         if (swap) {
             const point t = a;
@@ -157,7 +157,7 @@ MONTGOMERY_HOT void swap_if(bool swap, point& a, point& b) {
     a.x ^= x, b.x ^= x, a.z ^= z, b.z ^= z;
 }
 
-MONTGOMERY_HOT point doubled(const modulus& m, point p, u64 a24) {
+NUMBERS_HOT point doubled(const modulus& m, point p, u64 a24) {
     const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
     const u64 ss = mul(m, s, s), dd = mul(m, d, d);
     const u64 t = sub(m, ss, dd);
@@ -165,7 +165,7 @@ MONTGOMERY_HOT point doubled(const modulus& m, point p, u64 a24) {
 }
 
 // p + q from p - q.
-MONTGOMERY_HOT point sum(const modulus& m, point p, point q, point difference) {
+NUMBERS_HOT point sum(const modulus& m, point p, point q, point difference) {
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -174,7 +174,7 @@ MONTGOMERY_HOT point sum(const modulus& m, point p, point q, point difference) {
 
 // The same when p - q has z = 1: a multiplication less (on hosts; the
 // 16-bit build keeps one copy of the code).
-MONTGOMERY_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
+NUMBERS_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
     if constexpr (small_code) return sum(m, p, q, {difference_x, m.one});
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));

@@ -9,9 +9,9 @@
 
 #include "kavril/numbers/prime_factors.h"
 
-// A factor 1 < f < n of the odd composite n, which has no prime factor
-// below small_primes::limit and is not a prime's power (on such a power a
-// curve can meet every prime factor at once, curve after curve); 0 when
-// `progress` stopped the work. `progress` is called before every curve
+// A factor 1 < f < n of the odd composite n above 2^40, which has no prime
+// factor below small_primes::limit and is not a prime's power (on such a
+// power, or on a small n, a curve can meet every prime factor at once,
+// curve after curve); 0 when `progress` stopped the work. `progress` is called before every curve
 // with n.
 std::uint64_t ecm_factor(std::uint64_t n, work_progress progress, void* context);

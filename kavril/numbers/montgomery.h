@@ -8,17 +8,7 @@
 
 #include <cstdint>
 
-// The curve steps built on these are inlined where the 128-bit product
-// makes each a few instructions, so that the processor overlaps them; the
-// 16-bit build keeps one copy of each (its code has a byte budget).
-// The steps themselves are likewise one shared copy there.
-#if defined(__SIZEOF_INT128__)
-#define MONTGOMERY_HOT [[gnu::always_inline]] inline
-#define MONTGOMERY_STEP inline
-#else
-#define MONTGOMERY_HOT [[gnu::noinline]] inline
-#define MONTGOMERY_STEP [[gnu::noinline]] inline
-#endif
+#include "kavril/numbers/build_target.h"
 
 namespace montgomery {
 
@@ -29,7 +19,7 @@ struct u128 {
 };
 
 // The full product from 32-bit halves.
-MONTGOMERY_STEP u128 halves_product(u64 a, u64 b) {
+NUMBERS_STEP u128 halves_product(u64 a, u64 b) {
     const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
     const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
     const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -60,26 +50,26 @@ struct modulus {
 inline u64 n_if(const modulus& m, bool borrow) { return m.n & (0 - static_cast<u64>(borrow)); }
 
 // For a, b < n: a + b - n, plus n back when a + b < n (a < n - b).
-MONTGOMERY_STEP u64 add(const modulus& m, u64 a, u64 b) {
+NUMBERS_STEP u64 add(const modulus& m, u64 a, u64 b) {
     const u64 n_minus_b = m.n - b;
     return a - n_minus_b + n_if(m, a < n_minus_b);
 }
 
-MONTGOMERY_STEP u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
+NUMBERS_STEP u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
 
 // (high:low) / R mod n, for high < n.
-MONTGOMERY_STEP u64 reduce(const modulus& m, u64 high, u64 low) {
+NUMBERS_STEP u64 reduce(const modulus& m, u64 high, u64 low) {
     const u64 q = low * m.inverse;
     const u64 qn_high = wide_product(q, m.n).high;
     return high - qn_high + n_if(m, high < qn_high);
 }
 
-MONTGOMERY_STEP u64 mul(const modulus& m, u64 a, u64 b) {
+NUMBERS_STEP u64 mul(const modulus& m, u64 a, u64 b) {
     const u128 p = wide_product(a, b);
     return reduce(m, p.high, p.low);
 }
 
-MONTGOMERY_STEP modulus make(u64 n) {
+NUMBERS_STEP modulus make(u64 n) {
     modulus m{n, n, 0, 0};
     for (int i = 0; i < 5; ++i) m.inverse *= 2 - n * m.inverse;  // Newton: 3 -> 96 good bits
     m.one = (0 - n) % n;
@@ -89,5 +79,5 @@ MONTGOMERY_STEP modulus make(u64 n) {
     return m;
 }
 
-MONTGOMERY_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
+NUMBERS_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
 }  // namespace montgomery

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 
 #include "kavril/numbers/build_target.h"
 #include "kavril/numbers/montgomery.h"
@@ -12,7 +13,7 @@ namespace {
 using montgomery::u64;
 
 // Swaps a and b when `swap`, by a mask rather than a branch (on hosts).
-MONTGOMERY_HOT void swap_if(bool swap, u64& a, u64& b) {
+NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
     if constexpr (small_code) {
         if (swap) {
             const u64 t = a;
@@ -110,6 +111,26 @@ bool passes_both_tests(const montgomery::modulus& m) {
     return false;
 }
 
+// The strong probable-prime test of odd n to one base (a base that n
+// divides counts as passed); these seven bases decide every n below 2^64.
+bool strong_probable_prime(const montgomery::modulus& m, u64 base) {
+    using montgomery::mul;
+    base %= m.n;
+    if (base == 0) return true;
+    const int s = std::countr_zero(m.n - 1);
+    const u64 minus_one = m.n - m.one;
+    const u64 base_form = montgomery::to_form(m, base);
+    u64 x = m.one;
+    for (u64 d = (m.n - 1) >> s, power = base_form; d != 0; d >>= 1, power = mul(m, power, power))
+        if (d & 1) x = mul(m, x, power);
+    if (x == m.one || x == minus_one) return true;
+    for (int i = 1; i < s; ++i) {
+        x = mul(m, x, x);
+        if (x == minus_one) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 u64 integer_sqrt(u64 n) {
@@ -129,6 +150,13 @@ u64 integer_sqrt(u64 n) {
 }
 
 bool is_prime_without_small_factors(u64 n) {
+    if constexpr (small_code) {
+        // Fewer bytes, more multiplications: seven strong tests.
+        const montgomery::modulus m = montgomery::make(n);
+        for (const std::uint32_t base : {2u, 325u, 9375u, 28178u, 450775u, 9780504u, 1795265022u})
+            if (!strong_probable_prime(m, base)) return false;
+        return true;
+    }
     const u64 r = integer_sqrt(n);
     if (r * r == n) return false;
     return passes_both_tests(montgomery::make(n));

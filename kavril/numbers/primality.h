@@ -1,7 +1,9 @@
 // Exact primality of 64-bit numbers: a strong probable-prime test to base 2
 // followed by an extra strong Lucas test. No composite below 2^64 passes
 // both, so the answer is exact for every 64-bit number, and a prime costs
-// about as much as three strong tests instead of seven.
+// about as much as three strong tests instead of seven. (The 16-bit DOS
+// build, for its bytes, does the seven strong tests with the bases that
+// decide every 64-bit number.)
 #pragma once
 
 #include <cstdint>

@@ -15,15 +15,33 @@ namespace {
 
 using montgomery::u64;
 
-// Below 2^rho_bits a number without small factors is split by Pollard-Brent
+// Up to 2^rho_bits a number without small factors is split by Pollard-Brent
 // rho, above it by elliptic curves.
 constexpr int rho_bits = 40;
 
 // Trial divisors are reported to `progress` every this many primes.
 constexpr int primes_between_reports = 32;
 
+// The same, the short way for the 16-bit build: Floyd's cycle finding with
+// a greatest common divisor at every step (its numbers are below 2^40).
+u64 compact_rho(u64 n, work_progress progress, void* context) {
+    const montgomery::modulus m = montgomery::make(n);
+    for (u64 c = m.one;; c = montgomery::add(m, c, m.one)) {
+        const auto f = [&](u64 v) { return montgomery::add(m, montgomery::mul(m, v, v), c); };
+        u64 x = 0, y = 0, g = 1;
+        for (int i = 1; g == 1; ++i) {
+            if (i % 64 == 0 && progress != nullptr && !progress(n, context)) return 0;
+            x = f(x);
+            y = f(f(y));
+            g = binary_gcd(x > y ? x - y : y - x, n);
+        }
+        if (g != n) return g;
+    }
+}
+
 // One nontrivial factor of the odd composite n, or 0 when stopped.
 u64 rho(u64 n, work_progress progress, void* context) {
+    if constexpr (small_code) return compact_rho(n, progress, context);
     const montgomery::modulus m = montgomery::make(n);
     constexpr u64 batch = 128;
     for (u64 c = m.one;; c = montgomery::add(m, c, m.one)) {
@@ -131,10 +149,11 @@ bool factor(u64 n, prime_factorization& result, work_progress progress, void* co
             pending[npending++] = root;
             continue;
         }
-        // Rho where it is faster; elliptic curves where it is not, and
-        // always where the code's bytes count. The curves need a prime's
-        // power split first (rho splits one by itself).
-        const bool by_rho = !small_code && 64 - std::countl_zero(m) <= rho_bits;
+        // Rho where it is faster, elliptic curves above. The curves need a
+        // prime's power split first (rho splits one by itself), and are
+        // no method for small numbers: their factors are so small that a
+        // curve tends to meet all of them at once, curve after curve.
+        const bool by_rho = 64 - std::countl_zero(m) <= rho_bits;
         int power = 0;
         if (const u64 base = by_rho ? 0 : odd_power_root(m, power); base != 0) {
             for (int i = 0; i < power; ++i) pending[npending++] = base;
