@@ -33,8 +33,8 @@ struct bounds_list {
     int count;
 };
 constexpr bounds_list bounds_by_size =
-    small_code ? bounds_list{{{44, 27, 1500}, {52, 47, 2500}, {64, 85, 5000}}, 3}
-               : bounds_list{{{44, 27, 1500}, {52, 47, 2500}, {58, 85, 5000}, {64, 200, 15000}}, 4};
+    small_code ? bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {64, 85, 5000}}, 3}
+               : bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {58, 85, 5000}, {64, 200, 15000}}, 4};
 constexpr int plan_count = bounds_by_size.count;
 constexpr int max_giants = bounds_by_size.sizes[plan_count - 1].b2 / step + 1;
 
