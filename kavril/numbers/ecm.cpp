@@ -219,8 +219,10 @@ bool invert_all(const modulus& m, u64* values, int count, u64& shared) {
     return true;
 }
 
-// One curve: a factor, or 1 when it found none (or n at once).
-u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
+// One curve: a factor, 1 when it found none (or n at once), 0 when
+// `progress` stopped it (asked every 64 bits of stage 1, the last just
+// before stage 2, so that a key is answered soon on a slow machine too).
+u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress progress, void* context) {
     // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
     // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
     // of 16 u^3 v^4.
@@ -242,6 +244,7 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma) {
     point r0{x0, m.one};
     point r1 = doubled(m, r0, a24);
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
+        if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
         swap_if(one, r0, r1);
@@ -308,7 +311,7 @@ u64 ecm_factor(u64 n, work_progress progress, void* context) {
 #ifdef ECM_COUNT
         ++ecm_curves;
 #endif
-        const u64 f = one_curve(m, bounds, sigma);
+        const u64 f = one_curve(m, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
     }
 }

@@ -295,6 +295,14 @@ TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
     };
     EXPECT_FALSE(factor(n, f, stop_at_first_curve, &at_curve));
     EXPECT_EQ(at_curve.reports, 2);
+    // Within a curve too (every 64 bits of its stage 1).
+    const auto stop_in_first_curve = [](u64 v, void* context) {
+        auto& c = *static_cast<stop_at_curve*>(context);
+        return v != c.n || ++c.reports < 3;
+    };
+    stop_at_curve in_curve{n};
+    EXPECT_FALSE(factor(n, f, stop_in_first_curve, &in_curve));
+    EXPECT_EQ(in_curve.reports, 3);
 }
 
 // Generated and sorted both ways against a plain sort and against every d
