@@ -13,7 +13,9 @@
 // figures with units (strings); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
 // 123 one divisor (long double); 124 a row past the end (string); 125 prompt.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "console/input.h"
 #include "console/keys.h"
@@ -61,13 +63,42 @@ void clear_row(int row) {
     dos::clear_to_end_of_line();
 }
 
-void print_factor_line(const prime_factorization& f) {
+// The factor line with texts 117 and 118 after it, into `line`: the primes
+// in order, text 108 for a prime with exponent 1, text 115 with its
+// exponent for any other, "." between two primes.
+void format_factor_line(const prime_factorization& f, const char* list_bytes, const char* free_bytes, char* line,
+                        std::size_t size) {
+    std::size_t length = 0;
+    const auto append = [&](std::uint16_t text, std::initializer_list<textres::text_arg> args) {
+        if (length + 1 >= size) return;
+        const std::size_t wanted = textres::format_into(line + length, size - length, readtxt(text),
+                                                        std::span<const textres::text_arg>(args.begin(), args.size()));
+        length = wanted < size - length ? length + wanted : size - 1;
+    };
+    line[0] = '\0';
     for (int i = 0; i < f.count; ++i) {
-        if (i > 0) put_char('.');
+        if (i > 0 && length + 2 < size) {
+            line[length++] = '.';
+            line[length] = '\0';
+        }
         const auto prime = static_cast<long double>(f.primes[i]);
-        if (f.exponents[i] == 1) textres::print_text(108, {prime});
-        else textres::print_text(115, {prime, static_cast<int>(f.exponents[i])});
+        if (f.exponents[i] == 1) append(108, {prime});
+        else append(115, {prime, static_cast<int>(f.exponents[i])});
     }
+    append(117, {});
+    append(118, {list_bytes, free_bytes});
+}
+
+// The rows that `text` covers from column 1 of a screen `width` wide.
+int rows_covered(const char* text, int width) {
+    int rows = 1, column = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n' || ++column == width) {
+            ++rows;
+            column = 0;
+        }
+    }
+    return column == 0 && rows > 1 ? rows - 1 : rows;
 }
 
 // Seven rows from `top`; keys move the window until a cancel key.
@@ -110,7 +141,12 @@ void divisor_list(const prime_factorization& f, std::int32_t ndiv) {
     clear_row(8);
     textres::print_text(122);
     dos::console_flush();
-    sort_divisors(list, ndiv);
+    // The radix sort's working memory, when there is room for it; without
+    // it the list is sorted in place, more slowly.
+    const std::size_t scratch_bytes = divisor_sort_scratch_bytes(ndiv);
+    void* scratch = scratch_bytes != 0 ? dos::zalloc(scratch_bytes) : nullptr;
+    sort_divisors(list, ndiv, scratch);
+    if (scratch != nullptr) dos::zfree(scratch);
     show_divisor_list(list, ndiv);
     dos::zfree(list);
 }
@@ -153,16 +189,23 @@ after factorize_once() {
     dos::go_to(1, 7);
     put_line(readtxt(141));
     if (!factor_with_keys(n, f, 6)) return after::leave;
-    clear_row(6);
-    print_factor_line(f);
     const std::int32_t ndiv = divisor_count(f);
-    textres::print_text(117);
     char list_bytes[memory_figure_size];
     char free_bytes[memory_figure_size];
-    textres::print_text(118, {memory_figure(static_cast<std::uint64_t>(ndiv) * sizeof(std::uint64_t), list_bytes),
-                              memory_figure(dos::free_memory_bytes(), free_bytes)});
-    dos::console_flush();
-    const bool row_8_free = dos::read_text_info().cury < 8;  // a long factor line reaches it
+    memory_figure(static_cast<std::uint64_t>(ndiv) * sizeof(std::uint64_t), list_bytes);
+    memory_figure(dos::free_memory_bytes(), free_bytes);
+    char line[160];
+    format_factor_line(f, list_bytes, free_bytes, line, sizeof line);
+    // The line starts on row 6; one that needs more than rows 6 and 7 (21
+    // columns wide) starts higher, over stage 1's rows, so that row 8 stays
+    // for the keys and nothing scrolls.
+    const dos::text_info screen = dos::read_text_info();
+    const int rows = rows_covered(line, screen.winright - screen.winleft + 1);
+    const int first_row = rows <= 2 ? 6 : (rows <= 5 ? 8 - rows : 3);
+    for (int row = first_row; row <= 6; ++row) clear_row(row);
+    dos::go_to(1, first_row);
+    put_text(line);
+    const bool row_8_free = first_row + rows - 1 < 8;  // only a line of more than five rows reaches it
     clear_row(2);
     textres::print_text(119, {static_cast<long>(ndiv)});
     if (row_8_free) print_at(8, 125);  // the keys F2 and F6

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the factorization benchmark optimised and runs it once. The system's
-# factor command (coreutils) is installed first when it is missing.
+# Builds the factorization benchmark optimised and runs it once. coreutils'
+# factor and PARI/GP's gp are installed first when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-if ! command -v factor >/dev/null; then
+missing=()
+command -v factor >/dev/null || missing+=(coreutils)
+command -v gp >/dev/null || missing+=(pari-gp)
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq coreutils
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 dir=build/bench-release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKAVRIL_TESTS=ON >/dev/null

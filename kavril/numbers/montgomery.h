@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "kavril/numbers/build_target.h"
+
 namespace montgomery {
 
 using u64 = std::uint64_t;
@@ -17,7 +19,7 @@ struct u128 {
 };
 
 // The full product from 32-bit halves.
-inline u128 halves_product(u64 a, u64 b) {
+NUMBERS_STEP u128 halves_product(u64 a, u64 b) {
     const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
     const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
     const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -43,26 +45,31 @@ struct modulus {
     u64 r2;       // R^2 mod n
 };
 
-inline u64 add(const modulus& m, u64 a, u64 b) {
-    const u64 s = a + b;
-    return (s < a || s >= m.n) ? s - m.n : s;
+// n when `borrow`, else 0: the corrections below are masks, not branches,
+// which the processor could not predict on values that look random.
+inline u64 n_if(const modulus& m, bool borrow) { return m.n & (0 - static_cast<u64>(borrow)); }
+
+// For a, b < n: a + b - n, plus n back when a + b < n (a < n - b).
+NUMBERS_STEP u64 add(const modulus& m, u64 a, u64 b) {
+    const u64 n_minus_b = m.n - b;
+    return a - n_minus_b + n_if(m, a < n_minus_b);
 }
 
-inline u64 sub(const modulus& m, u64 a, u64 b) { return a >= b ? a - b : a - b + m.n; }
+NUMBERS_STEP u64 sub(const modulus& m, u64 a, u64 b) { return a - b + n_if(m, a < b); }
 
 // (high:low) / R mod n, for high < n.
-inline u64 reduce(const modulus& m, u64 high, u64 low) {
+NUMBERS_STEP u64 reduce(const modulus& m, u64 high, u64 low) {
     const u64 q = low * m.inverse;
     const u64 qn_high = wide_product(q, m.n).high;
-    return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+    return high - qn_high + n_if(m, high < qn_high);
 }
 
-inline u64 mul(const modulus& m, u64 a, u64 b) {
+NUMBERS_STEP u64 mul(const modulus& m, u64 a, u64 b) {
     const u128 p = wide_product(a, b);
     return reduce(m, p.high, p.low);
 }
 
-inline modulus make(u64 n) {
+NUMBERS_STEP modulus make(u64 n) {
     modulus m{n, n, 0, 0};
     for (int i = 0; i < 5; ++i) m.inverse *= 2 - n * m.inverse;  // Newton: 3 -> 96 good bits
     m.one = (0 - n) % n;
@@ -72,17 +79,5 @@ inline modulus make(u64 n) {
     return m;
 }
 
-inline u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
-inline u64 from_form(const modulus& m, u64 x) { return reduce(m, 0, x); }
-
-inline u64 power(const modulus& m, u64 base_form, u64 exponent) {
-    u64 result = m.one;
-    while (exponent != 0) {
-        if (exponent & 1) result = mul(m, result, base_form);
-        base_form = mul(m, base_form, base_form);
-        exponent >>= 1;
-    }
-    return result;
-}
-
+NUMBERS_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
 }  // namespace montgomery

@@ -1,49 +1,47 @@
 #include "kavril/numbers/prime_factors.h"
 
 #include <algorithm>
+#include <utility>
 #include <bit>
 
+#include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/build_target.h"
+#include "kavril/numbers/ecm.h"
 #include "kavril/numbers/montgomery.h"
+#include "kavril/numbers/primality.h"
+#include "kavril/numbers/small_primes.h"
 
 namespace {
 
 using montgomery::u64;
 
-// Numbers below this squared that survive trial division are prime.
-constexpr u64 trial_limit = 211;
+// Up to 2^rho_bits a number without small factors is split by Pollard-Brent
+// rho, above it by elliptic curves.
+constexpr int rho_bits = 40;
 
-u64 gcd(u64 a, u64 b) {
-    if (a == 0) return b;
-    if (b == 0) return a;
-    const int shift = std::countr_zero(a | b);
-    a >>= std::countr_zero(a);
-    do {
-        b >>= std::countr_zero(b);
-        if (a > b) std::swap(a, b);
-        b -= a;
-    } while (b != 0);
-    return a << shift;
-}
+// Trial divisors are reported to `progress` every this many primes.
+constexpr int primes_between_reports = 32;
 
-// Strong probable-prime test of odd n > 2 to one base.
-bool strong_probable_prime(const montgomery::modulus& m, u64 base) {
-    base %= m.n;
-    if (base == 0) return true;
-    const u64 n_minus_1 = m.n - 1;
-    const int s = std::countr_zero(n_minus_1);
-    const u64 minus_one = montgomery::sub(m, 0, m.one);
-    u64 x = montgomery::power(m, montgomery::to_form(m, base), n_minus_1 >> s);
-    if (x == m.one || x == minus_one) return true;
-    for (int i = 1; i < s; ++i) {
-        x = montgomery::mul(m, x, x);
-        if (x == minus_one) return true;
-        if (x == m.one) return false;
+// The same, the short way for the 16-bit build: Floyd's cycle finding with
+// a greatest common divisor at every step (its numbers are below 2^40).
+u64 compact_rho(u64 n, work_progress progress, void* context) {
+    const montgomery::modulus m = montgomery::make(n);
+    for (u64 c = m.one;; c = montgomery::add(m, c, m.one)) {
+        const auto f = [&](u64 v) { return montgomery::add(m, montgomery::mul(m, v, v), c); };
+        u64 x = 0, y = 0, g = 1;
+        for (int i = 1; g == 1; ++i) {
+            if (i % 64 == 0 && progress != nullptr && !progress(n, context)) return 0;
+            x = f(x);
+            y = f(f(y));
+            g = binary_gcd(x > y ? x - y : y - x, n);
+        }
+        if (g != n) return g;
     }
-    return false;
 }
 
 // One nontrivial factor of the odd composite n, or 0 when stopped.
 u64 rho(u64 n, work_progress progress, void* context) {
+    if constexpr (small_code) return compact_rho(n, progress, context);
     const montgomery::modulus m = montgomery::make(n);
     constexpr u64 batch = 128;
     for (u64 c = m.one;; c = montgomery::add(m, c, m.one)) {
@@ -61,17 +59,43 @@ u64 rho(u64 n, work_progress progress, void* context) {
                     y = f(y);
                     product = montgomery::mul(m, product, x > y ? x - y : y - x);
                 }
-                g = gcd(product, n);
+                g = binary_gcd(product, n);
             }
         }
         if (g == n) {  // the batch overshot: redo it one step at a time
             do {
                 saved = f(saved);
-                g = gcd(x > saved ? x - saved : saved - x, n);
+                g = binary_gcd(x > saved ? x - saved : saved - x, n);
             } while (g == 1);
         }
         if (g != n) return g;
     }
+}
+
+// r with r^power = n for an odd power of 3 to 7, or 0. Every prime factor
+// of n is at least small_primes::limit (2^8), so a power above 7 is above 2^64.
+u64 odd_power_root(u64 n, int& power) {
+    // r^power, or 0 when it is above n.
+    const auto raised = [n](u64 r, int power) {
+        u64 value = 1;
+        for (int i = 0; i < power; ++i) {
+            const montgomery::u128 p = montgomery::wide_product(value, r);
+            if (p.high != 0 || p.low > n) return u64{0};
+            value = p.low;
+        }
+        return value;
+    };
+    for (power = 3; power <= 7; power += 2) {
+        // The largest r with r^power <= n, by halving the range.
+        u64 low = 1, high = u64{1} << (64 / power + 1);
+        while (low < high) {
+            const u64 middle = (low + high + 1) / 2;
+            if (raised(middle, power) == 0) high = middle - 1;
+            else low = middle;
+        }
+        if (raised(low, power) == n) return low;
+    }
+    return 0;
 }
 
 struct collector {
@@ -82,56 +106,68 @@ struct collector {
     }
 };
 
-}  // namespace
-
-bool is_prime(u64 n) {
-    if (n < 2) return false;
-    for (u64 p : {2u, 3u, 5u, 7u, 11u, 13u, 17u, 19u, 23u, 29u, 31u, 37u}) {
-        if (n == p) return true;
-        if (n % p == 0) return false;
+// Divides out every prime below small_primes::limit; returns the cofactor,
+// or 0 when stopped.
+u64 trial_division(u64 n, collector& primes, work_progress progress, void* context) {
+    const int twos = std::countr_zero(n);
+    primes.add(2, twos);
+    n >>= twos;
+    for (int i = 0; i < small_primes::count; ++i) {
+        const u64 p = small_primes::primes.prime[i];
+        if (p * p > n) break;
+        if (i % primes_between_reports == 0 && progress != nullptr && !progress(p, context)) return 0;
+        for (u64 q; (q = small_primes::exact_quotient(n, i)) != 0;) {
+            n = q;
+            primes.add(p, 1);
+        }
     }
-    if (n < 41 * 41) return true;
-    // These seven bases decide every n below 2^64.
-    const montgomery::modulus m = montgomery::make(n);
-    for (u64 base : {2u, 325u, 9375u, 28178u, 450775u, 9780504u, 1795265022u})
-        if (!strong_probable_prime(m, base)) return false;
-    return true;
+    return n;
 }
+
+}  // namespace
 
 bool factor(u64 n, prime_factorization& result, work_progress progress, void* context) {
     collector primes;
     if (n >= 2) {
-        const int twos = std::countr_zero(n);
-        primes.add(2, twos);
-        n >>= twos;
+        n = trial_division(n, primes, progress, context);
+        if (n == 0) return false;
     }
-    u64 d = 3;
-    for (; d < trial_limit && d * d <= n; d += 2) {
-        if (progress != nullptr && !progress(d, context)) return false;
-        int times = 0;
-        while (n % d == 0) {
-            n /= d;
-            ++times;
-        }
-        primes.add(d, times);
-    }
-    // What is left is 1, a prime, or a product of primes above the trial limit.
+    // What is left is 1, a prime, or a product of primes above the limit.
+    constexpr u64 all_small_covered = static_cast<u64>(small_primes::limit) * small_primes::limit;
     u64 pending[64];
     int npending = 0;
     if (n > 1) pending[npending++] = n;
     while (npending > 0) {
         const u64 m = pending[--npending];
-        if (m < trial_limit * trial_limit || is_prime(m)) {
+        if (m < all_small_covered || is_prime_without_small_factors(m)) {
             primes.add(m, 1);
             continue;
         }
+        const u64 root = integer_sqrt(m);
+        if (root * root == m) {
+            pending[npending++] = root;
+            pending[npending++] = root;
+            continue;
+        }
+        // Rho where it is faster, elliptic curves above. The curves need a
+        // prime's power split first (rho splits one by itself), and are
+        // no method for small numbers: their factors are so small that a
+        // curve tends to meet all of them at once, curve after curve.
+        const bool by_rho = 64 - std::countl_zero(m) <= rho_bits;
+        int power = 0;
+        if (const u64 base = by_rho ? 0 : odd_power_root(m, power); base != 0) {
+            for (int i = 0; i < power; ++i) pending[npending++] = base;
+            continue;
+        }
         if (progress != nullptr && !progress(m, context)) return false;
-        const u64 f = rho(m, progress, context);
+        const u64 f = by_rho ? rho(m, progress, context) : ecm_factor(m, progress, context);
         if (f == 0) return false;
         pending[npending++] = f;
         pending[npending++] = m / f;
     }
-    std::sort(primes.found, primes.found + primes.count);
+    // At most 63 primes, mostly in order already: an insertion sort.
+    for (int i = 1; i < primes.count; ++i)
+        for (int j = i; j > 0 && primes.found[j - 1] > primes.found[j]; --j) std::swap(primes.found[j - 1], primes.found[j]);
     result.count = 0;
     for (int i = 0; i < primes.count; ++i) {
         if (result.count > 0 && result.primes[result.count - 1] == primes.found[i]) {

@@ -49,22 +49,34 @@ TEST(factorize, twelve_through_its_three_stages) {
     EXPECT_EQ(again.row(1), "FACTORIZE");
 }
 
+// Rows `first` to 7 run together, as a long factor line covers them.
+std::string rows_from(const sim::outcome& run, int first) {
+    std::string joined;
+    for (int r = first; r <= 7; ++r) joined += run.row(r);
+    return joined;
+}
+
 TEST(factorize, factor_lines_and_divisor_counts) {
     struct row_case {
         const char* n;
         const char* divisor_row;
         const char* split_rows;  // rows 3 and 4, joined by "|"
         const char* factor_line;
+        int line_row;            // where the factor line starts
         const char* count_row;
     };
     const row_case cases[] = {
-        {"24", "Divisor 2", "2 x|12", "2^3.3", "8 divisors (D)"},
-        {"4", "Divisor 2", "2 x|2", "2^2", "3 divisors (D)"},
-        {"1001", "Divisor 7", "7 x|143", "7.11.13", "8 divisors (D)"},
-        {"9999999942014077477", "Divisor 3162277633", "3162277633 x|3162277669", "3162277633.3162277669",
+        {"24", "Divisor 2", "2 x|12", "2^3.3", 6, "8 divisors (D)"},
+        {"4", "Divisor 2", "2 x|2", "2^2", 6, "3 divisors (D)"},
+        {"1001", "Divisor 7", "7 x|143", "7.11.13", 6, "8 divisors (D)"},
+        {"9999999942014077477", "Divisor 3162277633", "3162277633 x|3162277669", "3162277633.3162277669", 6,
          "4 divisors (D)"},
-        // A 19-digit cofactor has its row to itself.
-        {"9200527969062830400", "Divisor 2", "2 x|4600263984531415200", "2^6.3^4.5^2.7^2.11.13", "161280 divisors (D)"},
+        // A 19-digit cofactor has its row to itself; a factor line with its
+        // figures longer than two rows starts higher.
+        {"9200527969062830400", "Divisor 2", "2 x|4600263984531415200", "2^6.3^4.5^2.7^2.11.13.17.19.23.29.31.37.41", 5,
+         "161280 divisors (D)"},
+        {"614889782588491410", "Divisor 2", "2 x|307444891294245705", "2.3.5.7.11.13.17.19.23.29.31.37.41.43.47", 5,
+         "32768 divisors (D)"},
     };
     scenario s;
     for (const row_case& c : cases) {
@@ -74,15 +86,39 @@ TEST(factorize, factor_lines_and_divisor_counts) {
         EXPECT_EQ(first.row(3) + "|" + first.row(4), c.split_rows) << c.n;
         EXPECT_EQ(first.row(5), "Not a prime.") << c.n;
         const auto second = s.run(keys({F1, c.n, ENTER, F}));
-        EXPECT_EQ(second.row(6).substr(0, second.row(6).find(" [")), c.factor_line) << c.n;
+        const std::string line = rows_from(second, c.line_row);
+        EXPECT_EQ(line.substr(0, line.find(" [")), c.factor_line) << c.n;
         EXPECT_EQ(second.row(2), c.count_row) << c.n;
+        EXPECT_EQ(second.row(8), "F2:new F6:quit") << c.n;
+        EXPECT_EQ(second.screen.scrolls, 0u) << c.n;
     }
-    // Fifteen primes: the factor line and its figures run into row 8, where
-    // the prompt then stays away.
-    const auto longest = s.run(keys({F1, "614889782588491410", ENTER, F}));
-    EXPECT_EQ(longest.row(6) + longest.row(7), "2.3.5.7.11.13.17.19.23.29.31.37.41.43.47 [");
-    EXPECT_EQ(longest.row(8).substr(0, 9), "262144 B/");
-    EXPECT_EQ(longest.screen.scrolls, 0u);
+}
+
+TEST(factorize, a_long_factor_line_fits_the_small_screen_with_the_keys_below) {
+    struct line_case {
+        const char* n;
+        const char* count_row;
+        const char* line;  // up to the free memory figure
+        int first_row;     // at 21 columns
+    };
+    const line_case cases[] = {
+        {"9136635413722116300", "93312 divisors (D)", "2^2.3^2.5^2.7^2.11^2.13^2.17.19.23.29.31.37.41 [746496 B/", 4},
+        {"1234567890123456789", "96 divisors (D)", "3^2.101.3541.3607.3803.27961 [768 B/", 5},
+    };
+    for (const auto& [width, height] : {std::pair{21, 8}, std::pair{80, 25}}) {
+        scenario s(width, height);
+        for (const line_case& c : cases) {
+            const auto run = s.run(keys({F1, c.n, ENTER, F}));
+            const int first_row = width == 21 ? c.first_row : 6;
+            EXPECT_EQ(run.row(1), c.n) << width;
+            EXPECT_EQ(run.row(2), c.count_row) << width;
+            const std::string line = width == 21 ? rows_from(run, first_row) : run.row(6);
+            EXPECT_EQ(line.substr(0, std::string(c.line).size()), c.line) << c.n << " at " << width;
+            EXPECT_EQ(line.substr(line.size() - 3), " B]") << c.n << " at " << width;
+            EXPECT_EQ(run.row(8), "F2:new F6:quit") << c.n << " at " << width;
+            EXPECT_EQ(run.screen.scrolls, 0u) << c.n << " at " << width;
+        }
+    }
 }
 
 TEST(factorize, primes_show_the_square_root_test_and_f_leaves) {
@@ -153,9 +189,10 @@ TEST(factorize, more_than_32767_divisors_are_counted_and_listed_or_refused) {
     scenario s;
     const auto counted = s.run(keys({F1, n, ENTER, F}));
     EXPECT_EQ(counted.row(2), "161280 divisors (D)");
-    // The factor line fills rows 6 and 7; the memory figures follow on row 8.
-    EXPECT_EQ(counted.row(6) + counted.row(7), "2^6.3^4.5^2.7^2.11.13.17.19.23.29.31.37.41");
-    EXPECT_EQ(counted.row(8), " [1.2 MiB/" + std::to_string(std::stoul(counted.row(8).substr(10))) + " B]");
+    // The factor line and its figures cover rows 5 to 7; the keys are on row 8.
+    EXPECT_EQ(rows_from(counted, 5), "2^6.3^4.5^2.7^2.11.13.17.19.23.29.31.37.41 [1.2 MiB/" +
+                                         std::to_string(std::stoul(counted.row(7).substr(10))) + " B]");
+    EXPECT_EQ(counted.row(8), "F2:new F6:quit");
     const auto refused = s.run(keys({F1, n, ENTER, F, D}));
     EXPECT_EQ(refused.row(8), "Not enough memory");
     const auto after_refusal = s.run(keys({F1, n, ENTER, F, D, ENTER}));

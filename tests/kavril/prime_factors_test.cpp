@@ -1,6 +1,7 @@
 // The exact 64-bit factorization against trial division (every N up to
-// 10^6) and against the system's factor command (random numbers of every
-// size, and the hard cases), and the divisor list built from it.
+// 10^6), against the system's factor command and the method it replaced
+// (the hard cases, and numbers of every size), and the divisor list built
+// from it against a plain sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "kavril/numbers/divisors.h"
+#include "kavril/numbers/ecm.h"
 #include "kavril/numbers/montgomery.h"
 #include "kavril/numbers/prime_factors.h"
 #include "literal_trial_division.h"
+#include "rho_reference.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -98,43 +101,161 @@ std::vector<u64> with_repetition(const prime_factorization& f) {
     return out;
 }
 
-TEST(factor, matches_the_system_factor_command_on_numbers_of_every_size_and_the_hard_cases) {
+u64 prime_at_or_above(u64 n) {
+    while (!reference::miller_rabin_prime(n)) ++n;
+    return n;
+}
+
+// A prime of exactly `bits` bits, or of the bits below when there is none above.
+u64 random_prime(std::mt19937_64& random, int bits) {
+    const u64 low = bits == 64 ? 1ull << 63 : 1ull << (bits - 1);
+    for (;;) {
+        const u64 p = prime_at_or_above(low | (random() & (low - 1)));
+        if (p >= low && (bits == 64 || p < 2 * low)) return p;
+    }
+}
+
+// Carmichael numbers (6k + 1)(12k + 1)(18k + 1), the three factors prime,
+// below 2^64; and some small ones.
+std::vector<u64> carmichael_numbers() {
+    std::vector<u64> out = {561, 1105, 1729, 2465, 2821, 6601, 8911, 41041, 62745, 825265, 321197185};
+    for (u64 k = 1; k < 235000; ++k) {
+        const u64 a = 6 * k + 1, b = 12 * k + 1, c = 18 * k + 1;
+        if (reference::miller_rabin_prime(a) && reference::miller_rabin_prime(b) && reference::miller_rabin_prime(c))
+            out.push_back(a * b * c);
+    }
+    return out;
+}
+
+bool strong_probable_prime_to_base_2(u64 n) {
+    u64 d = n - 1;
+    int s = 0;
+    for (; d % 2 == 0; d /= 2) ++s;
+    u64 x = reference::pow_mod(2, d, n);
+    bool strong = x == 1 || x == n - 1;
+    for (int i = 1; i < s && !strong; ++i) strong = (x = reference::mul_mod(x, x, n)) == n - 1;
+    return strong;
+}
+
+// Strong pseudoprimes to base 2, composites that pass the first half of the
+// primality test: all below 10^6 (46), the composite Mersenne numbers
+// 2^p - 1 of a prime p, 2^32 + 1, and one that passes the bases 2 to 37.
+std::vector<u64> base_2_pseudoprimes() {
+    std::vector<u64> out;
+    for (u64 n = 3; n < 1'000'000; n += 2)
+        if (strong_probable_prime_to_base_2(n) && !reference::miller_rabin_prime(n)) out.push_back(n);
+    for (const int p : {11, 23, 29, 37, 41, 43, 47, 53, 59}) out.push_back((1ull << p) - 1);
+    out.push_back((1ull << 32) + 1);
+    out.push_back(3825123056546413051u);
+    for (const u64 n : out) EXPECT_TRUE(strong_probable_prime_to_base_2(n) && !reference::miller_rabin_prime(n)) << n;
+    return out;
+}
+
+// The hard cases, and numbers of every size.
+std::vector<u64> hard_and_random_numbers() {
     std::vector<u64> numbers = {
-        9999999999999999961u,                 // the largest prime below 10^19
-        3162277633ull * 3162277669ull,            // two primes near the square root of 10^19
-        4294967291ull * 4294967279ull,            // two primes near 2^32
-        4294967291ull * 4294967291ull,            // the square of a prime near 2^32
-        1000003ull * 1000003ull * 1000003u,       // a prime cube
-        3825123056546413051u,                 // strong pseudoprime to the bases 2 to 23
-        3215031751u, 2047u, 1373653u, 25326001u, 341550071728321u, 3825123056546413051ull * 1ull + 2u,
-        561u, 41041u, 825265u, 321197185u,    // Carmichael numbers
-        9200527969062830400u,                 // 161,280 divisors
-        18446744073709551615u, 18446744073709551557u, 9999999999999999999u, 10000000000000000000u,
-        1ull << 63, 3ull * (1ull << 62), 211ull * 211ull, 223ull * 227ull, 209ull * 211ull,
+        9999999999999999961u,                  // the largest prime below 10^19
+        3162277633ull * 3162277669ull,         // two primes near the square root of 10^19
+        4294967291ull * 4294967279ull,         // two primes near 2^32
+        3825123056546413051u,                  // strong pseudoprime to the bases 2 to 23
+        3215031751u, 2047u, 1373653u, 25326001u, 341550071728321u, 3825123056546413053u,
+        9200527969062830400u,                  // 161,280 divisors
+        9999999999999999999u, 10000000000000000000u, 1ull << 63, 3ull * (1ull << 62),
+        1021ull * 1021ull, 1031ull * 1033ull, 1019ull * 1031ull, 211ull * 211ull, 223ull * 227ull,
     };
     std::mt19937_64 random(20261222);
+    // Numbers just below 2^64.
+    for (u64 k = 1; k <= 300; ++k) numbers.push_back(0 - k);
+    // Products of two primes for every split of the 64 bits, and of 62.
+    for (const int total : {64, 62})
+        for (int bits = 2; bits <= total / 2; ++bits)
+            for (int i = 0; i < 6; ++i) {
+                const u64 p = random_prime(random, bits);
+                u64 q = random_prime(random, total - bits);
+                if (static_cast<reference::u128>(p) * q >> 64) q = random_prime(random, total - bits - 1);
+                numbers.push_back(p * q);
+            }
+    // Squares of primes up to 2^32, among them the largest; cubes, fifth and
+    // seventh powers; and powers times another prime.
+    numbers.push_back(4294967291ull * 4294967291ull);
+    for (int bits = 9; bits <= 32; ++bits) {
+        const u64 p = random_prime(random, bits);
+        numbers.push_back(p * p);
+        if (bits <= 21) numbers.push_back(p * p * p);
+        if (bits <= 12) numbers.push_back(p * p * p * p * p);
+        if (bits <= 9) numbers.push_back(p * p * p * p * p * p * p);
+        if (bits <= 16) numbers.push_back(p * p * p * random_prime(random, 64 - 3 * bits - 1));
+        if (bits <= 30) numbers.push_back(p * p * random_prime(random, 63 - 2 * bits));
+    }
+    for (const u64 c : carmichael_numbers()) numbers.push_back(c);
+    for (const u64 n : base_2_pseudoprimes()) numbers.push_back(n);
+    // Numbers of every size.
     for (int bits = 2; bits <= 64; ++bits)
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const u64 top = bits == 64 ? ~0ull : (1ull << bits) - 1;
             numbers.push_back((random() & top) | (1ull << (bits - 1)));
         }
-    // Products of two primes of similar size, the hardest case for rho.
-    for (int i = 0; i < 40; ++i) {
-        const int bits = 8 + static_cast<int>(random() % 24);
-        u64 p = (random() >> (64 - bits)) | 1, q = (random() >> (64 - bits)) | 1;
-        while (!is_prime(p)) p += 2;
-        while (!is_prime(q)) q += 2;
-        numbers.push_back(p * q);
-    }
+    return numbers;
+}
+
+TEST(factor, matches_the_system_factor_command_on_the_hard_cases_and_numbers_of_every_size) {
+    const std::vector<u64> numbers = hard_and_random_numbers();
     const auto expected = system_factor(numbers);
-    if (expected.empty()) GTEST_SKIP() << "the factor command is not installed";
+    if (expected.empty()) GTEST_SKIP() << "the factor command (coreutils) is not installed";
     for (const u64 n : numbers) {
         const auto it = expected.find(n);
         ASSERT_NE(it, expected.end()) << n;
         const prime_factorization f = factored(n);
-        EXPECT_EQ(with_repetition(f), it->second) << n;
-        EXPECT_EQ(is_prime(n), it->second.size() == 1 && n > 1) << n;
+        ASSERT_EQ(with_repetition(f), it->second) << n;
+        ASSERT_EQ(is_prime(n), it->second.size() == 1 && n > 1) << n;
     }
+}
+
+TEST(factor, matches_the_method_it_replaced_on_the_hard_cases_and_numbers_of_every_size) {
+    std::vector<u64> numbers = hard_and_random_numbers();
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 300; ++i) numbers.push_back(random_prime(random, 32) * random_prime(random, 32));
+    for (const u64 n : numbers) {
+        const std::vector<u64> expected = reference::rho_factorization(n);
+        ASSERT_EQ(with_repetition(factored(n)), expected) << n;
+        ASSERT_EQ(is_prime(n), expected.size() == 1) << n;
+    }
+}
+
+TEST(is_prime, agrees_with_seven_base_miller_rabin_and_rejects_base_2_pseudoprimes) {
+    const std::vector<u64> pseudoprimes = base_2_pseudoprimes();
+    ASSERT_EQ(pseudoprimes.size(), 46u + 11u);
+    for (const u64 n : pseudoprimes) EXPECT_FALSE(is_prime(n)) << n;
+    for (const u64 n : carmichael_numbers()) EXPECT_FALSE(is_prime(n)) << n;
+    std::mt19937_64 random(63);
+    for (int i = 0; i < 200000; ++i) {
+        const u64 n = (random() >> (random() % 64)) | 1;
+        ASSERT_EQ(is_prime(n), reference::miller_rabin_prime(n)) << n;
+    }
+    // Primes and their neighbours near the top.
+    for (u64 n = 0 - 10000ull; n != 0; ++n) ASSERT_EQ(is_prime(n), reference::miller_rabin_prime(n)) << n;
+    EXPECT_EQ(integer_sqrt(0), 0u);
+    EXPECT_EQ(integer_sqrt(~0ull), 0xFFFFFFFFu);
+    EXPECT_EQ(integer_sqrt(4294967291ull * 4294967291ull), 4294967291u);
+    EXPECT_EQ(integer_sqrt(4294967291ull * 4294967291ull - 1), 4294967290u);
+}
+
+TEST(ecm_factor, splits_every_split_above_2_to_the_40) {
+    std::mt19937_64 random(40);
+    for (int bits = 11; bits <= 32; ++bits)
+        for (int i = 0; i < 6; ++i) {
+            const u64 p = random_prime(random, bits);
+            const u64 q = random_prime(random, std::max(64 - bits - (i % 3) * 10, bits));
+            const int r_bits = std::max(41 - 2 * bits, 11);
+            const u64 r = random_prime(random, r_bits);
+            for (const u64 n : {p * q, 2 * bits + r_bits <= 63 ? p * p * r : 0}) {
+                if (n < (1ull << 40)) continue;
+                const u64 f = ecm_factor(n, nullptr, nullptr);
+                ASSERT_GT(f, 1u) << n;
+                ASSERT_LT(f, n) << n;
+                ASSERT_EQ(n % f, 0u) << n;
+            }
+        }
 }
 
 TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
@@ -149,18 +270,57 @@ TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
     EXPECT_FALSE(factor(3162277633ull * 3162277669ull, f, stop_at_third, &calls));
     EXPECT_EQ(calls, 3);
 
-    // Trial divisors are reported first, then the number worked on.
+    // Trial divisors are reported first, ascending, then the number worked
+    // on, before each curve; stopped at a curve, the work ends there.
+    const u64 n = 4294967291ull * 4294967279ull;
     std::vector<u64> seen;
     const auto record = [](u64 v, void* context) {
         static_cast<std::vector<u64>*>(context)->push_back(v);
         return true;
     };
-    ASSERT_TRUE(factor(3162277633ull * 3162277669ull, f, record, &seen));
-    ASSERT_GE(seen.size(), 3u);
+    ASSERT_TRUE(factor(n, f, record, &seen));
+    EXPECT_EQ(pairs_of(f), (std::vector<std::pair<u64, int>>{{4294967279u, 1}, {4294967291u, 1}}));
+    const auto first_big = std::find_if(seen.begin(), seen.end(), [](u64 v) { return v >= 1024; });
     EXPECT_EQ(seen[0], 3u);
-    EXPECT_EQ(seen[1], 5u);
-    EXPECT_EQ(seen.back(), 3162277633ull * 3162277669ull);
-    EXPECT_EQ(pairs_of(f), (std::vector<std::pair<u64, int>>{{3162277633u, 1}, {3162277669u, 1}}));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), first_big));
+    EXPECT_GE(first_big - seen.begin(), 2);
+    for (auto it = first_big; it != seen.end(); ++it) EXPECT_EQ(*it, n);
+    struct stop_at_curve {
+        u64 n;
+        int reports = 0;
+    } at_curve{n};
+    const auto stop_at_first_curve = [](u64 v, void* context) {
+        auto& c = *static_cast<stop_at_curve*>(context);
+        return v != c.n || ++c.reports < 2;
+    };
+    EXPECT_FALSE(factor(n, f, stop_at_first_curve, &at_curve));
+    EXPECT_EQ(at_curve.reports, 2);
+    // Within a curve too (every 64 bits of its stage 1).
+    const auto stop_in_first_curve = [](u64 v, void* context) {
+        auto& c = *static_cast<stop_at_curve*>(context);
+        return v != c.n || ++c.reports < 3;
+    };
+    stop_at_curve in_curve{n};
+    EXPECT_FALSE(factor(n, f, stop_in_first_curve, &in_curve));
+    EXPECT_EQ(in_curve.reports, 3);
+}
+
+// Generated and sorted both ways against a plain sort and against every d
+// that divides n.
+void expect_sorted_divisors(u64 n) {
+    const prime_factorization f = factored(n);
+    const std::int32_t count = divisor_count(f);
+    std::vector<u64> plain(static_cast<std::size_t>(count));
+    generate_divisors(f, plain.data());
+    std::vector<u64> by_radix = plain, in_place = plain;
+    std::sort(plain.begin(), plain.end());
+    std::vector<u64> scratch(divisor_sort_scratch_bytes(count) / sizeof(u64) + 1);
+    sort_divisors(by_radix.data(), count, scratch.data());
+    sort_divisors(in_place.data(), count, nullptr);
+    EXPECT_EQ(by_radix, plain) << n;
+    EXPECT_EQ(in_place, plain) << n;
+    EXPECT_TRUE(std::adjacent_find(plain.begin(), plain.end()) == plain.end()) << n;
+    for (const u64 d : plain) ASSERT_EQ(n % d, 0u) << d;
 }
 
 TEST(divisors, are_every_divisor_once_in_ascending_order) {
@@ -168,25 +328,24 @@ TEST(divisors, are_every_divisor_once_in_ascending_order) {
         const prime_factorization f = factored(n);
         std::vector<u64> list(static_cast<std::size_t>(divisor_count(f)));
         generate_divisors(f, list.data());
-        sort_divisors(list.data(), divisor_count(f));
+        sort_divisors(list.data(), divisor_count(f), nullptr);
         std::vector<u64> brute;
         for (u64 d = 1; d <= n; ++d)
             if (n % d == 0) brute.push_back(d);
         EXPECT_EQ(list, brute) << n;
+        expect_sorted_divisors(n);
     }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200; ++i) expect_sorted_divisors(random() | 1ull << 63);
+    for (const u64 n : {18446744073709551615ull, 18446744073709551557ull, 1ull << 63, 614889782588491410ull,
+                        9136635413722116300ull, 4294967291ull * 4294967291ull})
+        expect_sorted_divisors(n);
 }
 
 TEST(divisors, the_most_divisors_below_ten_to_the_nineteen_count_and_sort_in_full) {
     const u64 n = 9200527969062830400u;
-    const prime_factorization f = factored(n);
-    ASSERT_EQ(divisor_count(f), 161280);
-    std::vector<u64> list(161280);
-    generate_divisors(f, list.data());
-    sort_divisors(list.data(), 161280);
-    EXPECT_EQ(list.front(), 1u);
-    EXPECT_EQ(list.back(), n);
-    EXPECT_TRUE(std::adjacent_find(list.begin(), list.end(), std::greater_equal<u64>()) == list.end());
-    for (const u64 d : list) ASSERT_EQ(n % d, 0u) << d;
+    ASSERT_EQ(divisor_count(factored(n)), 161280);
+    expect_sorted_divisors(n);
     u64 a = 5, b = 7;
     EXPECT_EQ(compare_divisors(&a, &b), -1);
     EXPECT_EQ(compare_divisors(&b, &a), 1);

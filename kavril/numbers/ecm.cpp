@@ -1,0 +1,317 @@
+#include "kavril/numbers/ecm.h"
+
+#include <bit>
+
+#include "kavril/numbers/binary_gcd.h"
+#include "kavril/numbers/build_target.h"
+#include "kavril/numbers/montgomery.h"
+
+namespace {
+
+using montgomery::add;
+using montgomery::modulus;
+using montgomery::mul;
+using montgomery::sub;
+using montgomery::u64;
+
+// Stage 2 steps by D = 210; the baby steps are the odd j below D / 2 prime
+// to D, and a prime q above D / 2 is met as q = i D +- j.
+constexpr int step = 210;
+constexpr int baby_count = 24;
+constexpr std::uint8_t babies[baby_count] = {1,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,
+                                             53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103};
+
+// The bounds by the size of n, for its smaller factor of up to half its bits.
+struct bounds {
+    int bits;  // for n below 2^bits
+    std::uint32_t b1, b2;
+};
+// The 16-bit build, for the sake of its bytes, has no plan of its own for
+// numbers above 2^58 (and takes more curves for them).
+struct bounds_list {
+    bounds sizes[4];
+    int count;
+};
+constexpr bounds_list bounds_by_size =
+    small_code ? bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {64, 85, 5000}}, 3}
+               : bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {58, 85, 5000}, {64, 200, 15000}}, 4};
+constexpr int plan_count = bounds_by_size.count;
+constexpr int max_giants = bounds_by_size.sizes[plan_count - 1].b2 / step + 1;
+
+constexpr bool prime_below_2_16(std::uint32_t q) {
+    if (q < 2) return false;
+    for (std::uint32_t d = 2; d * d <= q; ++d)
+        if (q % d == 0) return false;
+    return true;
+}
+
+// Stage 1 meets every prime power up to B1 and every prime up to D / 2,
+// which stage 2 does not meet; stage 2 every prime above both, up to B2.
+constexpr std::uint32_t stage_1_top(const bounds& b) { return b.b1 > step / 2 ? b.b1 : step / 2; }
+
+// The product of stage 1's prime powers into `words` (little end first); its word count.
+constexpr int stage_1_scalar(const bounds& b, std::uint32_t* words) {
+    int count = 1;
+    words[0] = 1;
+    for (std::uint32_t q = 2; q <= stage_1_top(b); ++q) {
+        if (!prime_below_2_16(q)) continue;
+        std::uint32_t power = q;
+        while (power * q <= b.b1) power *= q;
+        std::uint64_t carry = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(words[i]) * power + carry;
+            words[i] = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry != 0) words[count++] = static_cast<std::uint32_t>(carry);
+    }
+    return count;
+}
+
+// Per giant step i from 1, the baby steps j (bit k: baby k) for which
+// i D - j or i D + j is a prime of stage 2; the number of giant steps.
+constexpr int stage_2_pairs(const bounds& b, std::uint32_t* pairs) {
+    int giants = 0;
+    for (std::uint32_t q = stage_1_top(b) + 1; q <= b.b2; ++q) {
+        if (!prime_below_2_16(q)) continue;
+        const int i = static_cast<int>((q + step / 2) / step);
+        const std::uint32_t j = q > static_cast<std::uint32_t>(i * step) ? q - i * step : i * step - q;
+        for (int k = 0; k < baby_count; ++k)
+            if (babies[k] == j) pairs[i - 1] |= 1u << k;
+        if (i > giants) giants = i;
+    }
+    return giants;
+}
+
+constexpr int words_of_all_plans() {
+    int total = 0;
+    for (int i = 0; i < plan_count; ++i) {
+        std::uint32_t words[32] = {};
+        total += stage_1_scalar(bounds_by_size.sizes[i], words);
+    }
+    return total;
+}
+
+constexpr int giants_of_all_plans() {
+    int total = 0;
+    for (int i = 0; i < plan_count; ++i) {
+        std::uint32_t pairs[max_giants] = {};
+        total += stage_2_pairs(bounds_by_size.sizes[i], pairs);
+    }
+    return total;
+}
+
+// Every plan's scalar and pairs, prepared by the compiler, end to end.
+struct plan_tables {
+    std::uint32_t words[words_of_all_plans()];
+    std::uint32_t pairs[giants_of_all_plans()];
+    struct {
+        std::int16_t bits, first_word, scalar_bits, first_pair, giants;
+    } plans[plan_count];
+};
+
+constexpr plan_tables make_plan_tables() {
+    plan_tables t{};
+    int words = 0, pairs = 0;
+    for (int i = 0; i < plan_count; ++i) {
+        std::uint32_t scalar[32] = {}, pair_masks[max_giants] = {};
+        const int count = stage_1_scalar(bounds_by_size.sizes[i], scalar);
+        const int giants = stage_2_pairs(bounds_by_size.sizes[i], pair_masks);
+        for (int k = 0; k < count; ++k) t.words[words + k] = scalar[k];
+        for (int k = 0; k < giants; ++k) t.pairs[pairs + k] = pair_masks[k];
+        t.plans[i] = {static_cast<std::int16_t>(bounds_by_size.sizes[i].bits), static_cast<std::int16_t>(words),
+                      static_cast<std::int16_t>(32 * count - std::countl_zero(scalar[count - 1])),
+                      static_cast<std::int16_t>(pairs), static_cast<std::int16_t>(giants)};
+        words += count;
+        pairs += giants;
+    }
+    return t;
+}
+
+constexpr plan_tables tables = make_plan_tables();
+
+// One plan as the curves use it.
+struct plan {
+    const std::uint32_t* scalar;  // little end first
+    int scalar_bits;
+    const std::uint32_t* pairs;  // for giant steps 1 to `giants`
+    int giants;
+};
+
+struct point {
+    u64 x, z;
+};
+
+// Swaps a and b when `swap`, by masks rather than a branch (on hosts).
+NUMBERS_HOT void swap_if(bool swap, point& a, point& b) {
+    if constexpr (small_code) {
+        if (swap) {
+            const point t = a;
+            a = b;
+            b = t;
+        }
+        return;
+    }
+    const u64 mask = 0 - static_cast<u64>(swap);
+    const u64 x = (a.x ^ b.x) & mask, z = (a.z ^ b.z) & mask;
+    a.x ^= x, b.x ^= x, a.z ^= z, b.z ^= z;
+}
+
+NUMBERS_HOT point doubled(const modulus& m, point p, u64 a24) {
+    const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
+    const u64 ss = mul(m, s, s), dd = mul(m, d, d);
+    const u64 t = sub(m, ss, dd);
+    return {mul(m, ss, dd), mul(m, t, add(m, dd, mul(m, a24, t)))};
+}
+
+// p + q from p - q.
+NUMBERS_HOT point sum(const modulus& m, point p, point q, point difference) {
+    const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
+    const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
+    const u64 a = add(m, u, v), b = sub(m, u, v);
+    return {mul(m, difference.z, mul(m, a, a)), mul(m, difference.x, mul(m, b, b))};
+}
+
+// The same when p - q has z = 1: a multiplication less (on hosts; the
+// 16-bit build keeps one copy of the code).
+NUMBERS_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
+    if constexpr (small_code) return sum(m, p, q, {difference_x, m.one});
+    const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
+    const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
+    const u64 a = add(m, u, v), b = sub(m, u, v);
+    return {mul(m, a, a), mul(m, difference_x, mul(m, b, b))};
+}
+
+// The inverse of a (Montgomery form) in Montgomery form, or 0 with the
+// common factor in `shared` when a has none.
+u64 inverse(const modulus& m, u64 a, u64& shared) {
+    u64 r0 = m.n, r1 = a, t0 = 0, t1 = 1;
+    bool negative = false;  // the sign of t1; t0 has the other
+    while (r1 != 0) {
+        const u64 q = r0 / r1;
+        const u64 r2 = r0 - q * r1, t2 = t0 + q * t1;
+        r0 = r1, r1 = r2, t0 = t1, t1 = t2;
+        negative = !negative;
+    }
+    shared = r0;
+    if (r0 != 1) return 0;
+    const u64 plain = negative ? t0 : m.n - t0;  // a^-1 R^-1
+    return mul(m, mul(m, plain, m.r2), m.r2);
+}
+
+// Replaces each of `values` by its inverse, with one inversion for all;
+// false with the factor in `shared` (which may be n) when one of them has
+// a factor in common with n.
+bool invert_all(const modulus& m, u64* values, int count, u64& shared) {
+    u64 prefix[baby_count + max_giants];
+    u64 product = m.one;
+    for (int i = 0; i < count; ++i) {
+        prefix[i] = product;
+        product = mul(m, product, values[i]);
+    }
+    u64 inv = inverse(m, product, shared);
+    if (inv == 0) return false;
+    for (int i = count - 1; i >= 0; --i) {
+        const u64 value_inverse = mul(m, inv, prefix[i]);
+        inv = mul(m, inv, values[i]);
+        values[i] = value_inverse;
+    }
+    return true;
+}
+
+// One curve: a factor, 1 when it found none (or n at once), 0 when
+// `progress` stopped it (asked every 64 bits of stage 1, the last just
+// before stage 2, so that a key is answered soon on a slow machine too).
+u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+    // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
+    // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
+    // of 16 u^3 v^4.
+    const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
+    const u64 s = montgomery::to_form(m, sigma);
+    const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
+    const u64 v = mul(m, four, s);
+    const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
+    const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
+    const u64 vu = sub(m, v, u);
+    u64 shared = 1;
+    u64 denominator = mul(m, t, v3);
+    if (!invert_all(m, &denominator, 1, shared)) return shared == m.n ? 1 : shared;
+    const u64 x0 = mul(m, mul(m, u3, t), denominator);
+    const u64 a24 = mul(m, mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3),
+                        denominator);
+
+    // Stage 1: the ladder along the bits of the scalar.
+    point r0{x0, m.one};
+    point r1 = doubled(m, r0, a24);
+    for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
+        if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
+        // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
+        const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
+        swap_if(one, r0, r1);
+        r1 = sum_from_affine(m, r1, r0, x0);
+        r0 = doubled(m, r0, a24);
+        swap_if(one, r0, r1);
+    }
+
+    // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
+    // to z = 1 with one inversion.
+    point steps[baby_count + max_giants];
+    point* const baby = steps;
+    point* const giant = steps + baby_count;
+    const point q1 = r0;
+    const point q2 = doubled(m, q1, a24);
+    int next_baby = 0;
+    point before = q1, current = sum(m, q2, q1, q1);  // Q, 3Q
+    baby[next_baby++] = q1;
+    for (int j = 3; j < step / 2; j += 2) {
+        if (babies[next_baby] == j) baby[next_baby++] = current;
+        const point after = sum(m, current, q2, before);
+        before = current;
+        current = after;
+    }
+    const point giant_step = doubled(m, current, a24);  // 2 x 105 Q
+    giant[0] = giant_step;
+    if (bounds.giants > 1) giant[1] = doubled(m, giant_step, a24);
+    for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(m, giant[i - 1], giant_step, giant[i - 2]);
+    const int count = baby_count + bounds.giants;
+    u64 z_inverse[baby_count + max_giants];
+    for (int i = 0; i < count; ++i) z_inverse[i] = steps[i].z;
+    if (!invert_all(m, z_inverse, count, shared)) return shared == m.n ? 1 : shared;
+    for (int i = 0; i < count; ++i) steps[i].x = mul(m, steps[i].x, z_inverse[i]);
+
+    // The product of x(i D Q) - x(j Q) over the pairs, in four products so
+    // that the multiplications overlap instead of each waiting for the last.
+    u64 product[4] = {m.one, m.one, m.one, m.one};
+    int next = 0;
+    for (int i = 1; i <= bounds.giants; ++i) {
+        const u64 gx = giant[i - 1].x;
+        for (std::uint32_t mask = bounds.pairs[i - 1]; mask != 0; mask &= mask - 1) {
+            product[next] = mul(m, product[next], sub(m, gx, baby[std::countr_zero(mask)].x));
+            next = (next + 1) & 3;
+        }
+    }
+    const u64 g = binary_gcd(mul(m, mul(m, product[0], product[1]), mul(m, product[2], product[3])), m.n);
+    return g == m.n ? 1 : g;
+}
+
+}  // namespace
+
+#ifdef ECM_COUNT
+u64 ecm_curves = 0;
+#endif
+u64 ecm_factor(u64 n, work_progress progress, void* context) {
+    const int bits = 64 - std::countl_zero(n);
+    int chosen = 0;
+    while (chosen < plan_count - 1 && bits > tables.plans[chosen].bits) ++chosen;
+    const auto& p = tables.plans[chosen];
+    const plan bounds{tables.words + p.first_word, p.scalar_bits, tables.pairs + p.first_pair, p.giants};
+    const modulus m = montgomery::make(n);
+    for (u64 sigma = 6;; ++sigma) {
+        if (progress != nullptr && !progress(n, context)) return 0;
+#ifdef ECM_COUNT
+        ++ecm_curves;
+#endif
+        const u64 f = one_curve(m, bounds, sigma, progress, context);
+        if (f != 1 && f != n) return f;
+    }
+}
