@@ -198,11 +198,12 @@ after factorize_once() {
     format_factor_line(f, list_bytes, free_bytes, line, sizeof line);
     // The line starts on row 6; one that needs more than rows 6 and 7 (21
     // columns wide) starts higher, over stage 1's rows, so that row 8 stays
-    // for the keys and nothing scrolls.
+    // for the keys and nothing scrolls. Stage 1's rows then go as a whole:
+    // a "d x" left above the factors would read as part of them.
     const dos::text_info screen = dos::read_text_info();
     const int rows = rows_covered(line, screen.winright - screen.winleft + 1);
     const int first_row = rows <= 2 ? 6 : (rows <= 5 ? 8 - rows : 3);
-    for (int row = first_row; row <= 6; ++row) clear_row(row);
+    for (int row = first_row < 6 ? 3 : 6; row <= 6; ++row) clear_row(row);
     dos::go_to(1, first_row);
     put_text(line);
     const bool row_8_free = first_row + rows - 1 < 8;  // only a line of more than five rows reaches it

@@ -117,6 +117,10 @@ TEST(factorize, a_long_factor_line_fits_the_small_screen_with_the_keys_below) {
             EXPECT_EQ(line.substr(line.size() - 3), " B]") << c.n << " at " << width;
             EXPECT_EQ(run.row(8), "F2:new F6:quit") << c.n << " at " << width;
             EXPECT_EQ(run.screen.scrolls, 0u) << c.n << " at " << width;
+            // Nothing of stage 1 ("d x", the cofactor) is left above the factors.
+            if (width == 21) {
+                for (int row = 3; row < first_row; ++row) EXPECT_EQ(run.row(row), "") << c.n << " row " << row;
+            }
         }
     }
 }
