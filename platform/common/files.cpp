@@ -282,20 +282,6 @@ int new_file_beside(open_file& f, const struct stat* original, rewrite_kind& kin
     return fd;
 }
 
-// Reads all of the file open as `fd`, from its start.
-bool read_whole(int fd, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    unsigned char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        at += n;
-    }
-}
-
 // The path the open file `fd` has, every link resolved; "" when it has
 // none (removed meanwhile).
 std::string real_path_of(int fd) {
@@ -338,7 +324,7 @@ bool start_replacement(open_file& f) {
     }
     // In place: the original's bytes on disk before any of them changes.
     std::vector<unsigned char> original;
-    if (!read_whole(f.fd, original)) return give_up(errno);
+    if (!rewrite_journal::read_whole(f.fd, original)) return give_up(errno);
     std::string journal_path;
     const int journal = rewrite_journal::write(f.real_path, f.identity, original, journal_path);
     if (journal < 0) return give_up(errno);

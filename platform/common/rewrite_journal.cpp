@@ -97,19 +97,6 @@ bool write_all_at(int fd, const unsigned char* bytes, std::size_t count, off_t a
     return true;
 }
 
-bool read_all(int fd, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    unsigned char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        at += n;
-    }
-}
-
 // A new journal file at `path`, or -1.
 int create(const std::string& path) {
     faults::checkpoint();
@@ -158,6 +145,19 @@ bool put_original_back(int fd, const unsigned char* original, std::size_t length
 }
 
 }  // namespace
+
+bool read_whole(int fd, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    unsigned char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        at += n;
+    }
+}
 
 int write(const std::string& real_path, const struct stat& file, const std::vector<unsigned char>& original,
           std::string& path) {
@@ -219,7 +219,7 @@ void recover(int fd, const std::string& real_path, const struct stat& info) {
         // Ours only: a regular file of this user with no other name, and
         // no rewrite holding it.
         const bool usable = ::fstat(journal, &own) == 0 && S_ISREG(own.st_mode) && own.st_uid == ::geteuid() &&
-                            own.st_nlink == 1 && ::flock(journal, LOCK_EX | LOCK_NB) == 0 && read_all(journal, bytes);
+                            own.st_nlink == 1 && ::flock(journal, LOCK_EX | LOCK_NB) == 0 && read_whole(journal, bytes);
         const verdict v = usable ? read_journal(bytes, info) : verdict::not_ours;
         bool finished = v == verdict::incomplete || v == verdict::done;
         if (v == verdict::pending)

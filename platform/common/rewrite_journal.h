@@ -20,6 +20,10 @@
 
 namespace dos::rewrite_journal {
 
+// Reads all of the file open as `fd`, from its start; false (errno set)
+// when a read fails.
+bool read_whole(int fd, std::vector<unsigned char>& bytes);
+
 // Writes, syncs and locks the journal of the file `real_path` (`file` its
 // identity) holding `original`. Returns its descriptor with its path in
 // `path`, or -1 with errno set (nothing then left behind).

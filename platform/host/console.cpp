@@ -148,6 +148,26 @@ bool detail::confirm_key_waiting() {
     return waiting;
 }
 
+namespace {
+
+// Takes in input for at most `timeout` ms (-1: until some arrives). An Esc
+// left open for the escape delay since its byte arrived becomes a key
+// first; a resize repaints.
+void take_input(int timeout) {
+    if (kb.decoder.pending()) {
+        const long waited = ms_since(kb.last_byte);
+        if (waited >= escape_delay_ms) {
+            push(kb.decoder.flush());
+            return;
+        }
+        const int rest = static_cast<int>(escape_delay_ms - waited);
+        timeout = timeout < 0 ? rest : std::min(timeout, rest);
+    }
+    if (read_one(timeout) == input::woken) host::terminal_render();
+}
+
+}  // namespace
+
 key_code wait_key() {
     host::terminal_render();
     for (;;) {
@@ -158,16 +178,7 @@ key_code wait_key() {
             return pop();
         }
         if (kb.ended) exit_program(1);
-        int timeout = -1;
-        if (kb.decoder.pending()) {
-            const long waited = ms_since(kb.last_byte);
-            if (waited >= escape_delay_ms) {
-                push(kb.decoder.flush());
-                continue;
-            }
-            timeout = static_cast<int>(escape_delay_ms - waited);
-        }
-        if (read_one(timeout) == input::woken) host::terminal_render();  // a resize repaints
+        take_input(-1);
     }
 }
 
@@ -183,16 +194,7 @@ bool wait_key_ms(unsigned milliseconds) {
         }
         const long left = static_cast<long>(milliseconds) - ms_since(start);
         if (left <= 0) return false;
-        int timeout = static_cast<int>(left);
-        if (kb.decoder.pending()) {
-            const long waited = ms_since(kb.last_byte);
-            if (waited >= escape_delay_ms) {
-                push(kb.decoder.flush());
-                continue;
-            }
-            timeout = std::min(timeout, static_cast<int>(escape_delay_ms - waited));
-        }
-        if (read_one(timeout) == input::woken) host::terminal_render();
+        take_input(static_cast<int>(left));
     }
 }
 
@@ -213,16 +215,7 @@ void delay_ms(unsigned milliseconds) {
         }
         const long left = ms_until(deadline);
         if (left <= 0) return;
-        int timeout = static_cast<int>(left);
-        if (kb.decoder.pending()) {
-            const long waited = ms_since(kb.last_byte);
-            if (waited >= escape_delay_ms) {
-                push(kb.decoder.flush());
-                continue;
-            }
-            timeout = std::min(timeout, static_cast<int>(escape_delay_ms - waited));
-        }
-        if (read_one(timeout) == input::woken) host::terminal_render();
+        take_input(static_cast<int>(left));
     }
 }
 
