@@ -12,27 +12,17 @@
 #include "kavril/numbers/base_digits.h"
 #include "kavril/numbers/euclidean.h"
 #include "kavril/numbers/whole.h"
+#include "int128_text.h"
 
 namespace {
 
 using numbers::whole;
 using u64 = std::uint64_t;
-__extension__ typedef __int128 i128;
-__extension__ typedef unsigned __int128 u128;
 
 constexpr u64 nines19 = 9'999'999'999'999'999'999u;
 constexpr u64 max64 = ~u64{0};
 
 i128 value_of(whole w) { return w.negative ? -static_cast<i128>(w.magnitude) : static_cast<i128>(w.magnitude); }
-
-std::string decimal(i128 v) {
-    if (v == 0) return "0";
-    const bool negative = v < 0;
-    u128 m = negative ? static_cast<u128>(-v) : static_cast<u128>(v);
-    std::string s;
-    for (; m != 0; m /= 10) s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-    return negative ? "-" + s : s;
-}
 
 // Magnitudes that matter: 0, 1, around 2^53, 2^63 and 2^64, 19 nines, the
 // issue's examples, and their neighbours.

@@ -14,22 +14,12 @@
 #include "console/keys.h"
 #include "kavril/kavril.h"
 #include "platform/sim/sim.h"
+#include "int128_text.h"
 
 namespace {
 
 using namespace keys;
-__extension__ typedef __int128 i128;
-__extension__ typedef unsigned __int128 u128;
 constexpr std::uint64_t max64 = ~std::uint64_t{0};
-
-std::string decimal(i128 v) {
-    if (v == 0) return "0";
-    const bool negative = v < 0;
-    u128 m = negative ? static_cast<u128>(-v) : static_cast<u128>(v);
-    std::string s;
-    for (; m != 0; m /= 10) s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-    return negative ? "-" + s : s;
-}
 
 i128 parse(const std::string& s) {
     i128 v = 0;
