@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev)
 case "${1:-}" in
   --package) packages+=(dpkg-dev file) ;;
-  # coreutils' factor and PARI/GP's gp: the factorization's references in
-  # the tests and its benchmark.
-  --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file coreutils pari-gp) ;;
+  # coreutils' factor: the factorization's reference in the tests and its
+  # benchmark (PARI/GP, the benchmark's second reference, follows below).
+  --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file coreutils) ;;
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
