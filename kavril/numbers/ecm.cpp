@@ -253,6 +253,10 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
         swap_if(one, r0, r1);
     }
 
+    // Stage 1 alone finds more than half of the factors: a look before
+    // stage 2's set-up, which would find them only at its inversion.
+    if (const u64 g = binary_gcd(r0.z, m.n); g != 1) return g == m.n ? 1 : g;
+
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
     point steps[baby_count + max_giants];
