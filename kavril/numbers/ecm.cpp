@@ -253,6 +253,12 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
         swap_if(one, r0, r1);
     }
 
+    // Stage 1 alone finds more than half of the factors: a look before
+    // stage 2's set-up, which would find them only at its inversion (on
+    // hosts; the 16-bit build saves the bytes).
+    if constexpr (!small_code)
+        if (const u64 g = binary_gcd(r0.z, m.n); g != 1) return g == m.n ? 1 : g;
+
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
     point steps[baby_count + max_giants];
@@ -301,17 +307,22 @@ u64 ecm_curves = 0;
 #endif
 u64 ecm_factor(u64 n, work_progress progress, void* context) {
     const int bits = 64 - std::countl_zero(n);
-    int chosen = 0;
-    while (chosen < plan_count - 1 && bits > tables.plans[chosen].bits) ++chosen;
-    const auto& p = tables.plans[chosen];
-    const plan bounds{tables.words + p.first_word, p.scalar_bits, tables.pairs + p.first_pair, p.giants};
+    int top = 0;
+    while (top < plan_count - 1 && bits > tables.plans[top].bits) ++top;
     const modulus m = montgomery::make(n);
+    // Above 2^58 the first curve takes the next smaller plan (on hosts): a
+    // number there, unlike a hard semiprime, mostly has a factor far below
+    // half its bits, which the cheaper curve finds as often.
+    int chosen = small_code || top < 3 ? top : top - 1;
     for (u64 sigma = 6;; ++sigma) {
+        const auto& p = tables.plans[chosen];
+        const plan bounds{tables.words + p.first_word, p.scalar_bits, tables.pairs + p.first_pair, p.giants};
         if (progress != nullptr && !progress(n, context)) return 0;
 #ifdef ECM_COUNT
         ++ecm_curves;
 #endif
         const u64 f = one_curve(m, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
+        chosen = top;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include <bit>
+#include <cmath>
 
 #include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/build_target.h"
@@ -85,6 +86,18 @@ u64 odd_power_root(u64 n, int& power) {
         }
         return value;
     };
+    static_assert(small_code || small_primes::limit >= 1024);
+    if constexpr (!small_code) {
+        // Every prime factor is at least 2^10 here, so only a cube or a
+        // fifth power fits; a root's estimate in doubles is within 1 of it.
+        for (power = 3; power <= 5; power += 2) {
+            const double estimate = power == 3 ? std::cbrt(static_cast<double>(n)) : std::pow(static_cast<double>(n), 0.2);
+            const u64 r = static_cast<u64>(estimate + 0.5);
+            for (u64 c = r - 1; c <= r + 1; ++c)
+                if (raised(c, power) == n) return c;
+        }
+        return 0;
+    }
     for (power = 3; power <= 7; power += 2) {
         // The largest r with r^power <= n, by halving the range.
         u64 low = 1, high = u64{1} << (64 / power + 1);
