@@ -152,9 +152,8 @@ NUMBERS_HOT void swap_if(bool swap, point& a, point& b) {
         }
         return;
     }
-    const u64 mask = 0 - static_cast<u64>(swap);
-    const u64 x = (a.x ^ b.x) & mask, z = (a.z ^ b.z) & mask;
-    a.x ^= x, b.x ^= x, a.z ^= z, b.z ^= z;
+    montgomery::swap_if(swap, a.x, b.x);
+    montgomery::swap_if(swap, a.z, b.z);
 }
 
 NUMBERS_HOT point doubled(const modulus& m, point p, u64 a24) {

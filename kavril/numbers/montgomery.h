@@ -80,4 +80,19 @@ NUMBERS_STEP modulus make(u64 n) {
 }
 
 NUMBERS_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
+
+// Swaps a and b when `swap`, by a mask rather than a branch (on hosts).
+NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
+    if constexpr (small_code) {
+        if (swap) {
+            const u64 t = a;
+            a = b;
+            b = t;
+        }
+        return;
+    }
+    const u64 x = (a ^ b) & (0 - static_cast<u64>(swap));
+    a ^= x, b ^= x;
+}
+
 }  // namespace montgomery

@@ -12,20 +12,6 @@ namespace {
 
 using montgomery::u64;
 
-// Swaps a and b when `swap`, by a mask rather than a branch (on hosts).
-NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
-    if constexpr (small_code) {
-        if (swap) {
-            const u64 t = a;
-            a = b;
-            b = t;
-        }
-        return;
-    }
-    const u64 x = (a ^ b) & (0 - static_cast<u64>(swap));
-    a ^= x, b ^= x;
-}
-
 // The Jacobi symbol (a / n) for odd n and a below 2^32: one 64-bit
 // remainder, then 32-bit steps.
 int jacobi(std::uint32_t a_small, u64 n_large) {
@@ -88,10 +74,10 @@ bool passes_both_tests(const montgomery::modulus& m) {
             // w = V(2k + 1) and v = V(2k); on a 1 the roles swap, so that
             // v = V(2k + 1) and w = V(2k + 2).
             const bool one = (lucas_d >> bit) & 1;
-            swap_if(one, v, w);
+            montgomery::swap_if(one, v, w);
             w = sub(m, mul(m, v, w), p_form);
             v = sub(m, mul(m, v, v), two);
-            swap_if(one, v, w);
+            montgomery::swap_if(one, v, w);
         }
     }
     const u64 minus_one = n - m.one;
