@@ -11,6 +11,7 @@
 
 #include "console/output.h"
 #include "platform/dos.h"
+#include "tests/dos/delay_check.h"
 
 namespace {
 
@@ -169,13 +170,7 @@ void machine() {
     const bool sane = d.year >= 1980 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && t.hour < 24 &&
                       t.minute < 60 && t.second < 60 && t.hundredths < 100;
     print("date and time: %s\n", sane ? "valid" : "INVALID");
-    dos::time before{}, after{};
-    dos::get_time(before);
-    dos::delay_ms(300);
-    dos::get_time(after);
-    const int ms = ((after.minute * 60 + after.second) * 100 + after.hundredths -
-                    ((before.minute * 60 + before.second) * 100 + before.hundredths)) * 10;
-    print("delay 300 ms: %s\n", ms >= 250 && ms < 2000 ? "about right" : "WRONG");
+    check_delay();
     dos::randomize();
     bool in_range = true;
     for (int i = 0; i < 1000; ++i) in_range = in_range && dos::random_below(6) < 6 && dos::random_below(6) >= 0;

@@ -6,6 +6,7 @@
 
 #include "console/output.h"
 #include "platform/dos.h"
+#include "tests/dos/delay_check.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ int program_main(int, char**) {
     dos::key_waiting();
     report(shown_before_cursor("K3", 2));
 
-    dos::time before{}, after{};
-    dos::get_time(before);
-    dos::delay_ms(300);
-    dos::get_time(after);
-    const int ms = ((after.minute * 60 + after.second) * 100 + after.hundredths -
-                    ((before.minute * 60 + before.second) * 100 + before.hundredths)) * 10;
-    print("delay 300 ms: %s\n", ms >= 250 && ms < 2000 ? "about right" : "WRONG");
+    check_delay();
     return 0;
 }
