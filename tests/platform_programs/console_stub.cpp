@@ -72,12 +72,6 @@ void terminal_suspend() {}
 void terminal_resume() {}
 bool terminal_is_plain() { return true; }
 bool hand_over_terminal(const std::string&, const sigset_t&) { return false; }  // terminals are not handed over here
-void hold_signals(sigset_t& saved) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &saved);
-}
-void release_signals(const sigset_t& saved) { sigprocmask(SIG_SETMASK, &saved, nullptr); }
 void take_back_terminal() {}
 void terminal_interrupt_as_key(bool) {}
 // What the emulated PC reads: this console's screen and no key queue.

@@ -19,12 +19,6 @@ void terminal_suspend() { say("suspend\n"); }
 void terminal_resume() { say("resume\n"); }
 bool terminal_is_plain() { return true; }
 bool hand_over_terminal(const std::string&, const sigset_t&) { return false; }  // terminals are not handed over here
-void hold_signals(sigset_t& saved) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &saved);
-}
-void release_signals(const sigset_t& saved) { sigprocmask(SIG_SETMASK, &saved, nullptr); }
 void take_back_terminal() {}
 }  // namespace dos::host
 
