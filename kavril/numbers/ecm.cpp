@@ -14,29 +14,36 @@ using montgomery::mul;
 using montgomery::sub;
 using montgomery::u64;
 
-// Stage 2 steps by D = 210; the baby steps are the odd j below D / 2 prime
-// to D, and a prime q above D / 2 is met as q = i D +- j.
-constexpr int step = 210;
-constexpr int baby_count = 24;
-constexpr std::uint8_t babies[baby_count] = {1,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,
-                                             53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103};
+// Stage 2 steps by D (210, or 30 for the smallest plan): the baby steps are
+// the odd j below D / 2 prime to D, and a prime q above D / 2 is met as
+// q = i D +- j. D / 2 is odd, so that the walk over the odd multiples of Q
+// that gives the baby steps ends on (D / 2) Q, whose double is the giant step.
+constexpr int max_babies = 24;  // for D = 210
 
-// The bounds by the size of n, for its smaller factor of up to half its bits.
+// The bounds of one kind of curve.
 struct bounds {
     int bits;  // for n below 2^bits
     std::uint32_t b1, b2;
+    int step;  // D
 };
-// The 16-bit build, for the sake of its bytes, has no plan of its own for
-// numbers above 2^58 (and takes more curves for them).
+// The plans by the size of n, for its smaller factor of up to half its
+// bits, and on hosts a small one for the first curve, for the small factors
+// that most numbers have (a hard semiprime loses little by it). The 16-bit
+// build, for the sake of its bytes, has no plan of its own for numbers
+// above 2^58 (and takes more curves for them) and no first plan.
 struct bounds_list {
-    bounds sizes[4];
+    bounds sizes[5];
     int count;
+    int first;  // the first curve's plan, or -1 for the size's own
 };
 constexpr bounds_list bounds_by_size =
-    small_code ? bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {64, 85, 5000}}, 3}
-               : bounds_list{{{44, 27, 1500}, {52, 35, 2000}, {58, 85, 5000}, {64, 200, 15000}}, 4};
+    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {64, 85, 5000, 210}}, 3, -1}
+               : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 15000, 210},
+                              {0, 45, 1500, 30}},
+                             4,
+                             4};
 constexpr int plan_count = bounds_by_size.count;
-constexpr int max_giants = bounds_by_size.sizes[plan_count - 1].b2 / step + 1;
+constexpr int table_count = bounds_by_size.first < 0 ? plan_count : plan_count + 1;
 
 constexpr bool prime_below_2_16(std::uint32_t q) {
     if (q < 2) return false;
@@ -45,9 +52,32 @@ constexpr bool prime_below_2_16(std::uint32_t q) {
     return true;
 }
 
+constexpr int gcd_of(int a, int b) { return b == 0 ? a : gcd_of(b, a % b); }
+
+// The baby steps for D into `babies`; their number.
+constexpr int babies_of(int step, std::uint8_t* babies) {
+    int count = 0;
+    for (int j = 1; j < step / 2; j += 2)
+        if (gcd_of(j, step) == 1) babies[count++] = static_cast<std::uint8_t>(j);
+    return count;
+}
+
+constexpr int max_giants_of_all() {
+    int most = 0;
+    for (int i = 0; i < table_count; ++i) {
+        const bounds& b = bounds_by_size.sizes[i];
+        if (static_cast<int>(b.b2) / b.step + 1 > most) most = b.b2 / b.step + 1;
+    }
+    return most;
+}
+constexpr int max_giants = max_giants_of_all();
+
 // Stage 1 meets every prime power up to B1 and every prime up to D / 2,
 // which stage 2 does not meet; stage 2 every prime above both, up to B2.
-constexpr std::uint32_t stage_1_top(const bounds& b) { return b.b1 > step / 2 ? b.b1 : step / 2; }
+constexpr std::uint32_t stage_1_top(const bounds& b) {
+    const std::uint32_t half = b.step / 2;
+    return b.b1 > half ? b.b1 : half;
+}
 
 // The product of stage 1's prime powers into `words` (little end first); its word count.
 constexpr int stage_1_scalar(const bounds& b, std::uint32_t* words) {
@@ -71,11 +101,13 @@ constexpr int stage_1_scalar(const bounds& b, std::uint32_t* words) {
 // Per giant step i from 1, the baby steps j (bit k: baby k) for which
 // i D - j or i D + j is a prime of stage 2; the number of giant steps.
 constexpr int stage_2_pairs(const bounds& b, std::uint32_t* pairs) {
+    std::uint8_t babies[max_babies] = {};
+    const int baby_count = babies_of(b.step, babies);
     int giants = 0;
     for (std::uint32_t q = stage_1_top(b) + 1; q <= b.b2; ++q) {
         if (!prime_below_2_16(q)) continue;
-        const int i = static_cast<int>((q + step / 2) / step);
-        const std::uint32_t j = q > static_cast<std::uint32_t>(i * step) ? q - i * step : i * step - q;
+        const int i = static_cast<int>((q + b.step / 2) / b.step);
+        const std::uint32_t j = q > static_cast<std::uint32_t>(i * b.step) ? q - i * b.step : i * b.step - q;
         for (int k = 0; k < baby_count; ++k)
             if (babies[k] == j) pairs[i - 1] |= 1u << k;
         if (i > giants) giants = i;
@@ -85,7 +117,7 @@ constexpr int stage_2_pairs(const bounds& b, std::uint32_t* pairs) {
 
 constexpr int words_of_all_plans() {
     int total = 0;
-    for (int i = 0; i < plan_count; ++i) {
+    for (int i = 0; i < table_count; ++i) {
         std::uint32_t words[32] = {};
         total += stage_1_scalar(bounds_by_size.sizes[i], words);
     }
@@ -94,7 +126,7 @@ constexpr int words_of_all_plans() {
 
 constexpr int giants_of_all_plans() {
     int total = 0;
-    for (int i = 0; i < plan_count; ++i) {
+    for (int i = 0; i < table_count; ++i) {
         std::uint32_t pairs[max_giants] = {};
         total += stage_2_pairs(bounds_by_size.sizes[i], pairs);
     }
@@ -106,22 +138,27 @@ struct plan_tables {
     std::uint32_t words[words_of_all_plans()];
     std::uint32_t pairs[giants_of_all_plans()];
     struct {
-        std::int16_t bits, first_word, scalar_bits, first_pair, giants;
-    } plans[plan_count];
+        std::int16_t bits, first_word, scalar_bits, first_pair, giants, step;
+    } plans[table_count];
 };
 
 constexpr plan_tables make_plan_tables() {
     plan_tables t{};
     int words = 0, pairs = 0;
-    for (int i = 0; i < plan_count; ++i) {
+    for (int i = 0; i < table_count; ++i) {
+        const bounds& b = bounds_by_size.sizes[i];
         std::uint32_t scalar[32] = {}, pair_masks[max_giants] = {};
-        const int count = stage_1_scalar(bounds_by_size.sizes[i], scalar);
-        const int giants = stage_2_pairs(bounds_by_size.sizes[i], pair_masks);
+        const int count = stage_1_scalar(b, scalar);
+        const int giants = stage_2_pairs(b, pair_masks);
         for (int k = 0; k < count; ++k) t.words[words + k] = scalar[k];
         for (int k = 0; k < giants; ++k) t.pairs[pairs + k] = pair_masks[k];
-        t.plans[i] = {static_cast<std::int16_t>(bounds_by_size.sizes[i].bits), static_cast<std::int16_t>(words),
-                      static_cast<std::int16_t>(32 * count - std::countl_zero(scalar[count - 1])),
-                      static_cast<std::int16_t>(pairs), static_cast<std::int16_t>(giants)};
+        auto& plan = t.plans[i];
+        plan.bits = static_cast<std::int16_t>(b.bits);
+        plan.first_word = static_cast<std::int16_t>(words);
+        plan.scalar_bits = static_cast<std::int16_t>(32 * count - std::countl_zero(scalar[count - 1]));
+        plan.first_pair = static_cast<std::int16_t>(pairs);
+        plan.giants = static_cast<std::int16_t>(giants);
+        plan.step = static_cast<std::int16_t>(b.step);
         words += count;
         pairs += giants;
     }
@@ -130,12 +167,37 @@ constexpr plan_tables make_plan_tables() {
 
 constexpr plan_tables tables = make_plan_tables();
 
+// The baby steps of the two steps D, 210 and 30 (the 16-bit build's plans
+// all have 210).
+struct baby_steps {
+    std::uint8_t j[max_babies];
+    int count;
+};
+constexpr baby_steps babies_for(int step) {
+    baby_steps b{};
+    b.count = babies_of(step, b.j);
+    return b;
+}
+constexpr baby_steps babies_210 = babies_for(210), babies_30 = babies_for(30);
+static_assert(babies_210.count == max_babies);
+// The walk over the odd j stops at the last baby step, which is D / 2 - 2.
+static_assert(babies_210.j[babies_210.count - 1] == 103 && babies_30.j[babies_30.count - 1] == 13);
+constexpr bool plans_step_by_210_or_30() {
+    for (const auto& b : bounds_by_size.sizes)
+        if (b.step != 0 && b.step != 210 && (b.step != 30 || small_code)) return false;
+    return true;
+}
+static_assert(plans_step_by_210_or_30());
+
 // One plan as the curves use it.
 struct plan {
     const std::uint32_t* scalar;  // little end first
     int scalar_bits;
     const std::uint32_t* pairs;  // for giant steps 1 to `giants`
     int giants;
+    int step;
+    const std::uint8_t* babies;
+    int baby_count;
 };
 
 struct point {
@@ -156,7 +218,11 @@ NUMBERS_HOT void swap_if(bool swap, point& a, point& b) {
     montgomery::swap_if(swap, a.z, b.z);
 }
 
-NUMBERS_HOT point doubled(const modulus& m, point p, u64 a24) {
+// The curve steps take the arithmetic's form M: the exact one, or a faster
+// one for smaller n (montgomery.h); their sums and differences only ever
+// feed products, as those forms need.
+template <class M>
+NUMBERS_HOT point doubled(const M& m, point p, u64 a24) {
     const u64 s = add(m, p.x, p.z), d = sub(m, p.x, p.z);
     const u64 ss = mul(m, s, s), dd = mul(m, d, d);
     const u64 t = sub(m, ss, dd);
@@ -164,7 +230,8 @@ NUMBERS_HOT point doubled(const modulus& m, point p, u64 a24) {
 }
 
 // p + q from p - q.
-NUMBERS_HOT point sum(const modulus& m, point p, point q, point difference) {
+template <class M>
+NUMBERS_HOT point sum(const M& m, point p, point q, point difference) {
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -173,8 +240,9 @@ NUMBERS_HOT point sum(const modulus& m, point p, point q, point difference) {
 
 // The same when p - q has z = 1: a multiplication less (on hosts; the
 // 16-bit build keeps one copy of the code).
-NUMBERS_HOT point sum_from_affine(const modulus& m, point p, point q, u64 difference_x) {
-    if constexpr (small_code) return sum(m, p, q, {difference_x, m.one});
+template <class M>
+NUMBERS_HOT point sum_from_affine(const M& m, point p, point q, u64 difference_x) {
+    if constexpr (small_code) return sum(m, p, q, {difference_x, exact_of(m).one});
     const u64 u = mul(m, sub(m, p.x, p.z), add(m, q.x, q.z));
     const u64 v = mul(m, add(m, p.x, p.z), sub(m, q.x, q.z));
     const u64 a = add(m, u, v), b = sub(m, u, v);
@@ -201,14 +269,15 @@ u64 inverse(const modulus& m, u64 a, u64& shared) {
 // Replaces each of `values` by its inverse, with one inversion for all;
 // false with the factor in `shared` (which may be n) when one of them has
 // a factor in common with n.
-bool invert_all(const modulus& m, u64* values, int count, u64& shared) {
-    u64 prefix[baby_count + max_giants];
-    u64 product = m.one;
+template <class M>
+bool invert_all(const M& m, u64* values, int count, u64& shared) {
+    u64 prefix[max_babies + max_giants];
+    u64 product = exact_of(m).one;
     for (int i = 0; i < count; ++i) {
         prefix[i] = product;
         product = mul(m, product, values[i]);
     }
-    u64 inv = inverse(m, product, shared);
+    u64 inv = inverse(exact_of(m), reduced(m, product), shared);
     if (inv == 0) return false;
     for (int i = count - 1; i >= 0; --i) {
         const u64 value_inverse = mul(m, inv, prefix[i]);
@@ -221,7 +290,10 @@ bool invert_all(const modulus& m, u64* values, int count, u64& shared) {
 // One curve: a factor, 1 when it found none (or n at once), 0 when
 // `progress` stopped it (asked every 64 bits of stage 1, the last just
 // before stage 2, so that a key is answered soon on a slow machine too).
-u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+// The curve is set up in exact arithmetic, whose values every form takes.
+template <class M>
+u64 one_curve(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+    const modulus& m = exact_of(arithmetic);
     // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
     // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
     // of 16 u^3 v^4.
@@ -241,14 +313,14 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
 
     // Stage 1: the ladder along the bits of the scalar.
     point r0{x0, m.one};
-    point r1 = doubled(m, r0, a24);
+    point r1 = doubled(arithmetic, r0, a24);
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
         if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
         swap_if(one, r0, r1);
-        r1 = sum_from_affine(m, r1, r0, x0);
-        r0 = doubled(m, r0, a24);
+        r1 = sum_from_affine(arithmetic, r1, r0, x0);
+        r0 = doubled(arithmetic, r0, a24);
         swap_if(one, r0, r1);
     }
 
@@ -260,29 +332,33 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
-    point steps[baby_count + max_giants];
+    // (The 16-bit build's plans all step by 210.)
+    const int step = small_code ? 210 : bounds.step;
+    const int baby_count = small_code ? babies_210.count : bounds.baby_count;
+    const std::uint8_t* const baby_j = small_code ? babies_210.j : bounds.babies;
+    point steps[max_babies + max_giants];
     point* const baby = steps;
     point* const giant = steps + baby_count;
     const point q1 = r0;
-    const point q2 = doubled(m, q1, a24);
+    const point q2 = doubled(arithmetic, q1, a24);
     int next_baby = 0;
-    point before = q1, current = sum(m, q2, q1, q1);  // Q, 3Q
+    point before = q1, current = sum(arithmetic, q2, q1, q1);  // Q, 3Q
     baby[next_baby++] = q1;
     for (int j = 3; j < step / 2; j += 2) {
-        if (babies[next_baby] == j) baby[next_baby++] = current;
-        const point after = sum(m, current, q2, before);
+        if (baby_j[next_baby] == j) baby[next_baby++] = current;
+        const point after = sum(arithmetic, current, q2, before);
         before = current;
         current = after;
     }
-    const point giant_step = doubled(m, current, a24);  // 2 x 105 Q
+    const point giant_step = doubled(arithmetic, current, a24);  // 2 (D / 2) Q
     giant[0] = giant_step;
-    if (bounds.giants > 1) giant[1] = doubled(m, giant_step, a24);
-    for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(m, giant[i - 1], giant_step, giant[i - 2]);
+    if (bounds.giants > 1) giant[1] = doubled(arithmetic, giant_step, a24);
+    for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(arithmetic, giant[i - 1], giant_step, giant[i - 2]);
     const int count = baby_count + bounds.giants;
-    u64 z_inverse[baby_count + max_giants];
+    u64 z_inverse[max_babies + max_giants];
     for (int i = 0; i < count; ++i) z_inverse[i] = steps[i].z;
-    if (!invert_all(m, z_inverse, count, shared)) return shared == m.n ? 1 : shared;
-    for (int i = 0; i < count; ++i) steps[i].x = mul(m, steps[i].x, z_inverse[i]);
+    if (!invert_all(arithmetic, z_inverse, count, shared)) return shared == m.n ? 1 : shared;
+    for (int i = 0; i < count; ++i) steps[i].x = mul(arithmetic, steps[i].x, z_inverse[i]);
 
     // The product of x(i D Q) - x(j Q) over the pairs, in four products so
     // that the multiplications overlap instead of each waiting for the last.
@@ -291,11 +367,11 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
     for (int i = 1; i <= bounds.giants; ++i) {
         const u64 gx = giant[i - 1].x;
         for (std::uint32_t mask = bounds.pairs[i - 1]; mask != 0; mask &= mask - 1) {
-            product[next] = mul(m, product[next], sub(m, gx, baby[std::countr_zero(mask)].x));
+            product[next] = mul(arithmetic, product[next], sub(arithmetic, gx, baby[std::countr_zero(mask)].x));
             next = (next + 1) & 3;
         }
     }
-    const u64 g = binary_gcd(mul(m, mul(m, product[0], product[1]), mul(m, product[2], product[3])), m.n);
+    const u64 g = binary_gcd(mul(arithmetic, mul(arithmetic, product[0], product[1]), mul(arithmetic, product[2], product[3])), m.n);
     return g == m.n ? 1 : g;
 }
 
@@ -304,24 +380,48 @@ u64 one_curve(const modulus& m, const plan& bounds, u64 sigma, work_progress pro
 #ifdef ECM_COUNT
 u64 ecm_curves = 0;
 #endif
-u64 ecm_factor(u64 n, work_progress progress, void* context) {
+
+namespace {
+
+// Curve after curve until one splits n, in the arithmetic form M.
+template <class M>
+u64 curves_until_split(const M& arithmetic, work_progress progress, void* context) {
+    const u64 n = exact_of(arithmetic).n;
     const int bits = 64 - std::countl_zero(n);
     int top = 0;
     while (top < plan_count - 1 && bits > tables.plans[top].bits) ++top;
-    const modulus m = montgomery::make(n);
-    // Above 2^58 the first curve takes the next smaller plan (on hosts): a
-    // number there, unlike a hard semiprime, mostly has a factor far below
-    // half its bits, which the cheaper curve finds as often.
-    int chosen = small_code || top < 3 ? top : top - 1;
+    int chosen = bounds_by_size.first >= 0 ? bounds_by_size.first : top;
     for (u64 sigma = 6;; ++sigma) {
         const auto& p = tables.plans[chosen];
-        const plan bounds{tables.words + p.first_word, p.scalar_bits, tables.pairs + p.first_pair, p.giants};
+        const baby_steps& babies = small_code || p.step == 210 ? babies_210 : babies_30;
+        const plan bounds{tables.words + p.first_word,
+                          p.scalar_bits,
+                          tables.pairs + p.first_pair,
+                          p.giants,
+                          p.step,
+                          babies.j,
+                          babies.count};
         if (progress != nullptr && !progress(n, context)) return 0;
 #ifdef ECM_COUNT
         ++ecm_curves;
 #endif
-        const u64 f = one_curve(m, bounds, sigma, progress, context);
+        const u64 f = one_curve(arithmetic, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
         chosen = top;
     }
+}
+
+}  // namespace
+
+u64 ecm_factor(u64 n, work_progress progress, void* context) {
+    const modulus m = montgomery::make(n);
+    // Hosts take the fastest arithmetic that n allows; the 16-bit build has
+    // the exact one alone, for its bytes.
+    if constexpr (!small_code) {
+        if (n < u64{1} << 60)
+            return curves_until_split(montgomery::make_redundant<montgomery::below_2_60>(m), progress, context);
+        if (n < u64{1} << 62)
+            return curves_until_split(montgomery::make_redundant<montgomery::below_2_62>(m), progress, context);
+    }
+    return curves_until_split(m, progress, context);
 }

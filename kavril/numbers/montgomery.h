@@ -6,6 +6,7 @@
 // hold both forms against each other.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 #include "kavril/numbers/build_target.h"
@@ -73,13 +74,81 @@ NUMBERS_STEP modulus make(u64 n) {
     modulus m{n, n, 0, 0};
     for (int i = 0; i < 5; ++i) m.inverse *= 2 - n * m.inverse;  // Newton: 3 -> 96 good bits
     m.one = (0 - n) % n;
+#if defined(__SIZEOF_INT128__) && !defined(KAVRIL_PORTABLE_PRODUCT)
+    // One division of R (R mod n) by n: the compiler's 128-bit remainder
+    // with a high word below n is a single instruction's work.
+    __extension__ typedef unsigned __int128 u128_native;
+    m.r2 = static_cast<u64>((static_cast<u128_native>(m.one) << 64) % n);
+#else
+    // 64 doublings of R mod n.
     u64 r2 = m.one;
     for (int i = 0; i < 64; ++i) r2 = add(m, r2, r2);
     m.r2 = r2;
+#endif
     return m;
 }
 
 NUMBERS_STEP u64 to_form(const modulus& m, u64 x) { return mul(m, x % m.n, m.r2); }
+
+// Two faster forms for smaller n, whose values are congruent to the exact
+// ones but not always below n (a value's residue is `reduced`). A product's
+// Montgomery reduction, high - (q n)_high, lies between -n and n; when the
+// product is below n R it needs no correction but + n, giving a value below 2n.
+//
+// For n below 2^62 every value is below 2n: a product of two is below
+// 4n^2 < n R, and sums and differences are brought back below 2n.
+struct below_2_62 {
+    modulus exact;
+    u64 twice_n;
+};
+
+// For n below 2^60 sums and differences are not brought back at all (they
+// are below 4n): they only ever feed a product, and one of two factors
+// below 4n is below 16 n^2 < n R.
+struct below_2_60 {
+    modulus exact;
+    u64 twice_n;
+};
+
+template <class M>
+concept redundant_form = std::same_as<M, below_2_62> || std::same_as<M, below_2_60>;
+
+template <redundant_form Redundant>
+Redundant make_redundant(const modulus& exact) {
+    return {exact, 2 * exact.n};
+}
+
+template <redundant_form Redundant>
+NUMBERS_STEP u64 mul(const Redundant& m, u64 a, u64 b) {
+    const u128 p = wide_product(a, b);
+    const u64 q = p.low * m.exact.inverse;
+    return p.high + m.exact.n - wide_product(q, m.exact.n).high;
+}
+
+NUMBERS_STEP u64 add(const below_2_62& m, u64 a, u64 b) {
+    const u64 sum = a + b;
+    return sum >= m.twice_n ? sum - m.twice_n : sum;
+}
+NUMBERS_STEP u64 sub(const below_2_62& m, u64 a, u64 b) {
+    const u64 difference = a - b;
+    return a < b ? difference + m.twice_n : difference;
+}
+NUMBERS_STEP u64 add(const below_2_60&, u64 a, u64 b) { return a + b; }
+NUMBERS_STEP u64 sub(const below_2_60& m, u64 a, u64 b) { return a - b + m.twice_n; }
+
+// The residue below n of a value (below 4n).
+inline u64 reduced(const modulus&, u64 x) { return x; }
+template <redundant_form Redundant>
+NUMBERS_STEP u64 reduced(const Redundant& m, u64 x) {
+    for (int i = 0; i < 3 && x >= m.exact.n; ++i) x -= m.exact.n;
+    return x;
+}
+
+inline const modulus& exact_of(const modulus& m) { return m; }
+template <redundant_form Redundant>
+NUMBERS_STEP const modulus& exact_of(const Redundant& m) {
+    return m.exact;
+}
 
 // Swaps a and b when `swap`, by a mask rather than a branch (on hosts).
 NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {

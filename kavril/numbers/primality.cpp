@@ -41,11 +41,17 @@ int jacobi(std::uint32_t a_small, u64 n_large) {
 // extra strong Lucas test with Q = 1 and the least P >= 3 for which
 // D = P^2 - 4 has (D / n) = -1 (V(k) and V(k + 1) along the bits of d',
 // n + 1 = d' 2^s'). Their powerings run in one loop, so that the processor
-// overlaps the two chains of multiplications.
-bool passes_both_tests(const montgomery::modulus& m) {
+// overlaps the two chains of multiplications. The powerings take the
+// arithmetic form M (montgomery.h), whose sums and differences only feed
+// products; the comparisons are made on residues. Each form's loop is a
+// function of its own: inlined into the caller, the exact one ran a tenth
+// slower.
+template <class M>
+[[gnu::noinline]] bool passes_both_tests(const M& arithmetic) {
     using montgomery::add;
     using montgomery::mul;
     using montgomery::sub;
+    const montgomery::modulus& m = exact_of(arithmetic);
     const u64 n = m.n;
     std::uint32_t p = 3;
     for (;; ++p) {
@@ -66,8 +72,8 @@ bool passes_both_tests(const montgomery::modulus& m) {
     u64 v = two, w = p_form;  // V(0), V(1)
     for (int bit = (top > lucas_bits ? top : lucas_bits) - 1; bit >= 0; --bit) {
         if (bit < top) {
-            x = mul(m, x, x);
-            if ((d >> bit) & 1) x = add(m, x, x);
+            x = mul(arithmetic, x, x);
+            if ((d >> bit) & 1) x = add(arithmetic, x, x);
         }
         if (bit < lucas_bits) {
             // V(2k) = V(k)^2 - 2, V(2k + 1) = V(k) V(k + 1) - P: on a 0,
@@ -75,11 +81,14 @@ bool passes_both_tests(const montgomery::modulus& m) {
             // v = V(2k + 1) and w = V(2k + 2).
             const bool one = (lucas_d >> bit) & 1;
             montgomery::swap_if(one, v, w);
-            w = sub(m, mul(m, v, w), p_form);
-            v = sub(m, mul(m, v, v), two);
+            w = sub(arithmetic, mul(arithmetic, v, w), p_form);
+            v = sub(arithmetic, mul(arithmetic, v, v), two);
             montgomery::swap_if(one, v, w);
         }
     }
+    x = reduced(arithmetic, x);
+    v = reduced(arithmetic, v);
+    w = reduced(arithmetic, w);
     const u64 minus_one = n - m.one;
     bool strong = x == m.one || x == minus_one;
     for (int i = 1; i < s && !strong; ++i) {
@@ -145,7 +154,10 @@ bool is_prime_without_small_factors(u64 n) {
     }
     const u64 r = integer_sqrt(n);
     if (r * r == n) return false;
-    return passes_both_tests(montgomery::make(n));
+    const montgomery::modulus m = montgomery::make(n);
+    if (n < u64{1} << 60) return passes_both_tests(montgomery::make_redundant<montgomery::below_2_60>(m));
+    if (n < u64{1} << 62) return passes_both_tests(montgomery::make_redundant<montgomery::below_2_62>(m));
+    return passes_both_tests(m);
 }
 
 bool is_prime(u64 n) {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/divisors.h"
 #include "kavril/numbers/ecm.h"
 #include "kavril/numbers/montgomery.h"
@@ -53,6 +55,48 @@ TEST(wide_product, halves_agree_with_the_compilers_128_bit_product) {
             ASSERT_EQ(w.low, h.low);
         }
     }
+}
+
+// The faster forms for n below 2^60 and 2^62 against the exact arithmetic,
+// at the tops of their ranges and with their inputs as large as they may be.
+template <class Redundant>
+void check_redundant_form(u64 n, u64 sum_bound, std::mt19937_64& random) {
+    const montgomery::modulus exact = montgomery::make(n);
+    const Redundant form = montgomery::make_redundant<Redundant>(exact);
+    __extension__ using wide = unsigned __int128;
+    std::vector<u64> values = {0, 1, n - 1, n, n + 1, 2 * n - 1};  // every value is below 2n
+    for (int i = 0; i < 300; ++i) values.push_back(random() % (2 * n));
+    for (const u64 a : values)
+        for (const u64 b : {values[random() % values.size()], values[random() % values.size()], 2 * n - 1}) {
+            const u64 sum = montgomery::add(form, a, b), difference = montgomery::sub(form, a, b);
+            ASSERT_LT(sum, sum_bound) << n << ": " << a << " + " << b;
+            ASSERT_LT(difference, sum_bound) << n << ": " << a << " - " << b;
+            ASSERT_EQ(sum % n, static_cast<u64>((static_cast<wide>(a) + b) % n)) << n;
+            ASSERT_EQ(difference % n, static_cast<u64>((static_cast<wide>(a) + 2 * n - b) % n)) << n;
+            // A product takes two values or two sums; it is below 2n and agrees with the exact one.
+            for (const auto& [x, y] : {std::pair{a, b}, std::pair{sum, difference}, std::pair{sum_bound - 1, sum_bound - 1}}) {
+                const u64 product = montgomery::mul(form, x, y);
+                ASSERT_LT(product, 2 * n) << n << ": " << x << " x " << y;
+                ASSERT_EQ(montgomery::reduced(form, product), montgomery::mul(exact, x % n, y % n)) << n;
+            }
+        }
+}
+
+TEST(montgomery, the_forms_for_smaller_n_agree_with_the_exact_arithmetic_at_their_limits) {
+    std::mt19937_64 random(60);
+    for (const u64 n : {(u64{1} << 60) - 1, (u64{1} << 60) - 3, (u64{1} << 59) + 1, u64{1000003}, u64{3}})
+        check_redundant_form<montgomery::below_2_60>(n, 4 * n, random);
+    for (const u64 n : {(u64{1} << 62) - 1, (u64{1} << 62) - 57, (u64{1} << 60) + 1, u64{1000003}, u64{3}})
+        check_redundant_form<montgomery::below_2_62>(n, 2 * n, random);
+}
+
+TEST(binary_gcd, agrees_with_the_standard_gcd) {
+    std::mt19937_64 random(64);
+    std::vector<u64> values = {0, 1, 2, 3, 4, 6, 1ull << 63, ~0ull, ~0ull - 1, 0xFFFFFFFFu, 1ull << 32, 3ull << 40};
+    for (int i = 0; i < 2000; ++i) values.push_back((random() >> (random() % 64)) << (random() % 8));
+    for (const u64 a : values)
+        for (const u64 b : {a, values[random() % values.size()], values[random() % values.size()] * 3, u64{0}})
+            ASSERT_EQ(binary_gcd(a, b), std::gcd(a, b)) << a << ", " << b;
 }
 
 TEST(factor, matches_the_literal_trial_division_for_every_n_up_to_a_million) {
