@@ -39,7 +39,7 @@ struct bounds_list {
 constexpr bounds_list bounds_by_size =
     small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {64, 85, 5000, 210}}, 3, -1}
                : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 15000, 210},
-                              {0, 45, 1500, 30}},
+                              {0, 45, 1000, 30}},
                              4,
                              4};
 constexpr int plan_count = bounds_by_size.count;
@@ -180,8 +180,7 @@ constexpr baby_steps babies_for(int step) {
 }
 constexpr baby_steps babies_210 = babies_for(210), babies_30 = babies_for(30);
 static_assert(babies_210.count == max_babies);
-// The walk over the odd j stops at the last baby step, which is D / 2 - 2.
-static_assert(babies_210.j[babies_210.count - 1] == 103 && babies_30.j[babies_30.count - 1] == 13);
+constexpr int max_odd_multiples = (210 / 2 - 1) / 2 + 1;
 constexpr bool plans_step_by_210_or_30() {
     for (const auto& b : bounds_by_size.sizes)
         if (b.step != 0 && b.step != 210 && (b.step != 30 || small_code)) return false;
@@ -266,20 +265,36 @@ u64 inverse(const modulus& m, u64 a, u64& shared) {
     return mul(m, mul(m, plain, m.r2), m.r2);
 }
 
+// Stage 2's chains of steps and products: two on hosts, whose processors
+// overlap them, one in the 16-bit build.
+constexpr int chains = small_code ? 1 : 2;
+static_assert(max_giants >= 4);
+
 // Replaces each of `values` by its inverse, with one inversion for all;
 // false with the factor in `shared` (which may be n) when one of them has
 // a factor in common with n.
 template <class M>
 bool invert_all(const M& m, u64* values, int count, u64& shared) {
+    // The products run in `chains` interleaved chains, so that the
+    // processor overlaps their multiplications.
     u64 prefix[max_babies + max_giants];
-    u64 product = exact_of(m).one;
+    u64 product[chains];
+    for (u64& p : product) p = exact_of(m).one;
     for (int i = 0; i < count; ++i) {
-        prefix[i] = product;
-        product = mul(m, product, values[i]);
+        prefix[i] = product[i % chains];
+        product[i % chains] = mul(m, product[i % chains], values[i]);
     }
-    u64 inv = inverse(exact_of(m), reduced(m, product), shared);
-    if (inv == 0) return false;
+    u64 all = product[0];
+    for (int c = 1; c < chains; ++c) all = mul(m, all, product[c]);
+    u64 inverses[chains];
+    inverses[0] = inverse(exact_of(m), reduced(m, all), shared);
+    if (inverses[0] == 0) return false;
+    if constexpr (chains == 2) {
+        inverses[1] = mul(m, inverses[0], product[0]);
+        inverses[0] = mul(m, inverses[0], product[1]);
+    }
     for (int i = count - 1; i >= 0; --i) {
+        u64& inv = inverses[i % chains];
         const u64 value_inverse = mul(m, inv, prefix[i]);
         inv = mul(m, inv, values[i]);
         values[i] = value_inverse;
@@ -339,21 +354,29 @@ u64 one_curve(const M& arithmetic, const plan& bounds, u64 sigma, work_progress 
     point steps[max_babies + max_giants];
     point* const baby = steps;
     point* const giant = steps + baby_count;
-    const point q1 = r0;
-    const point q2 = doubled(arithmetic, q1, a24);
-    int next_baby = 0;
-    point before = q1, current = sum(arithmetic, q2, q1, q1);  // Q, 3Q
-    baby[next_baby++] = q1;
-    for (int j = 3; j < step / 2; j += 2) {
-        if (baby_j[next_baby] == j) baby[next_baby++] = current;
-        const point after = sum(arithmetic, current, q2, before);
-        before = current;
-        current = after;
+    // The odd multiples of Q up to (D / 2) Q, by steps of 2 chains Q (each
+    // sum needs the difference of its two points, two steps back).
+    point odd[max_odd_multiples];
+    const int last_odd = (step / 2 - 1) / 2;  // (D / 2) Q
+    const point two_q = doubled(arithmetic, r0, a24);
+    const point stride = chains == 2 ? doubled(arithmetic, two_q, a24) : two_q;
+    odd[0] = r0;
+    odd[1] = sum(arithmetic, two_q, r0, r0);
+    if constexpr (chains == 2) {
+        odd[2] = sum(arithmetic, stride, odd[0], odd[1]);
+        odd[3] = sum(arithmetic, stride, odd[1], odd[0]);
     }
-    const point giant_step = doubled(arithmetic, current, a24);  // 2 (D / 2) Q
-    giant[0] = giant_step;
-    if (bounds.giants > 1) giant[1] = doubled(arithmetic, giant_step, a24);
-    for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(arithmetic, giant[i - 1], giant_step, giant[i - 2]);
+    for (int k = 2 * chains; k <= last_odd; ++k) odd[k] = sum(arithmetic, odd[k - chains], stride, odd[k - 2 * chains]);
+    for (int b = 0; b < baby_count; ++b) baby[b] = odd[baby_j[b] / 2];
+    // The giant steps D Q, 2 D Q, ..., the same way.
+    giant[0] = doubled(arithmetic, odd[last_odd], a24);
+    giant[1] = doubled(arithmetic, giant[0], a24);
+    if constexpr (chains == 2) {
+        giant[2] = sum(arithmetic, giant[1], giant[0], giant[0]);
+        giant[3] = doubled(arithmetic, giant[1], a24);
+    }
+    for (int i = 2 * chains; i < bounds.giants; ++i)
+        giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
     const int count = baby_count + bounds.giants;
     u64 z_inverse[max_babies + max_giants];
     for (int i = 0; i < count; ++i) z_inverse[i] = steps[i].z;
