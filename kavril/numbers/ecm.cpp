@@ -14,7 +14,7 @@ using montgomery::mul;
 using montgomery::sub;
 using montgomery::u64;
 
-// Stage 2 steps by D (210, or 30 for the smallest plan): the baby steps are
+// Stage 2 steps by D (210, or 90 for the smallest plan): the baby steps are
 // the odd j below D / 2 prime to D, and a prime q above D / 2 is met as
 // q = i D +- j. D / 2 is odd, so that the walk over the odd multiples of Q
 // that gives the baby steps ends on (D / 2) Q, whose double is the giant step.
@@ -28,9 +28,11 @@ struct bounds {
 };
 // The plans by the size of n, for its smaller factor of up to half its
 // bits, and on hosts a small one for the first curve, for the small factors
-// that most numbers have (a hard semiprime loses little by it). The 16-bit
-// build, for the sake of its bytes, has no plan of its own for numbers
-// above 2^58 (and takes more curves for them) and no first plan.
+// that most numbers have (a hard semiprime loses little by it); above 2^58
+// the second curve takes the plan of the size below, for the factors of
+// middle size that the first one missed. The 16-bit build, for the sake of
+// its bytes, has no plan of its own for numbers above 2^58 (and takes more
+// curves for them) and no first plan.
 struct bounds_list {
     bounds sizes[5];
     int count;
@@ -38,8 +40,8 @@ struct bounds_list {
 };
 constexpr bounds_list bounds_by_size =
     small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {64, 85, 5000, 210}}, 3, -1}
-               : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 15000, 210},
-                              {0, 45, 1000, 30}},
+               : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 10000, 210},
+                              {0, 45, 1000, 90}},
                              4,
                              4};
 constexpr int plan_count = bounds_by_size.count;
@@ -167,7 +169,7 @@ constexpr plan_tables make_plan_tables() {
 
 constexpr plan_tables tables = make_plan_tables();
 
-// The baby steps of the two steps D, 210 and 30 (the 16-bit build's plans
+// The baby steps of the two steps D, 210 and 90 (the 16-bit build's plans
 // all have 210).
 struct baby_steps {
     std::uint8_t j[max_babies];
@@ -178,15 +180,15 @@ constexpr baby_steps babies_for(int step) {
     b.count = babies_of(step, b.j);
     return b;
 }
-constexpr baby_steps babies_210 = babies_for(210), babies_30 = babies_for(30);
+constexpr baby_steps babies_210 = babies_for(210), babies_90 = babies_for(90);
 static_assert(babies_210.count == max_babies);
 constexpr int max_odd_multiples = (210 / 2 - 1) / 2 + 1;
-constexpr bool plans_step_by_210_or_30() {
+constexpr bool plans_step_by_210_or_90() {
     for (const auto& b : bounds_by_size.sizes)
-        if (b.step != 0 && b.step != 210 && (b.step != 30 || small_code)) return false;
+        if (b.step != 0 && b.step != 210 && (b.step != 90 || small_code)) return false;
     return true;
 }
-static_assert(plans_step_by_210_or_30());
+static_assert(plans_step_by_210_or_90());
 
 // One plan as the curves use it.
 struct plan {
@@ -415,8 +417,9 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
     while (top < plan_count - 1 && bits > tables.plans[top].bits) ++top;
     int chosen = bounds_by_size.first >= 0 ? bounds_by_size.first : top;
     for (u64 sigma = 6;; ++sigma) {
+        const bool first = sigma == 6;
         const auto& p = tables.plans[chosen];
-        const baby_steps& babies = small_code || p.step == 210 ? babies_210 : babies_30;
+        const baby_steps& babies = small_code || p.step == 210 ? babies_210 : babies_90;
         const plan bounds{tables.words + p.first_word,
                           p.scalar_bits,
                           tables.pairs + p.first_pair,
@@ -430,7 +433,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
 #endif
         const u64 f = one_curve(arithmetic, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
-        chosen = top;
+        chosen = first && !small_code && top == 3 ? 2 : top;
     }
 }
 
