@@ -304,6 +304,12 @@ bool invert_all(const M& m, u64* values, int count, u64& shared) {
     return true;
 }
 
+// x / 2^times modulo n: halving x is adding n first when x is odd.
+u64 halved(const modulus& m, u64 x, int times) {
+    for (int i = 0; i < times; ++i) x = (x >> 1) + ((x & 1) != 0 ? (m.n >> 1) + 1 : 0);
+    return x;
+}
+
 // One curve: a factor, 1 when it found none (or n at once), 0 when
 // `progress` stopped it (asked every 64 bits of stage 1, the last just
 // before stage 2, so that a key is answered soon on a slow machine too).
@@ -311,22 +317,31 @@ bool invert_all(const M& m, u64* values, int count, u64& shared) {
 template <class M>
 u64 one_curve(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
     const modulus& m = exact_of(arithmetic);
-    // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
-    // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
-    // of 16 u^3 v^4.
-    const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
-    const u64 s = montgomery::to_form(m, sigma);
-    const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
-    const u64 v = mul(m, four, s);
-    const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
-    const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
-    const u64 vu = sub(m, v, u);
-    u64 shared = 1;
-    u64 denominator = mul(m, t, v3);
-    if (!invert_all(m, &denominator, 1, shared)) return shared == m.n ? 1 : shared;
-    const u64 x0 = mul(m, mul(m, u3, t), denominator);
-    const u64 a24 = mul(m, mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3),
-                        denominator);
+    u64 x0, a24;
+    if (!small_code && sigma == 2) {
+        // sigma = 2 gives u = -1, v = 8: x0 = -1 / 2^9 and (A + 2) / 4 =
+        // -3645 / 2^7, whose denominators are powers of 2, so that the
+        // curve needs no inversion (a curve as good as any other).
+        x0 = sub(m, 0, halved(m, m.one, 9));
+        a24 = sub(m, 0, halved(m, montgomery::to_form(m, 3645), 7));
+    } else {
+        // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
+        // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
+        // of 16 u^3 v^4.
+        const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
+        const u64 s = montgomery::to_form(m, sigma);
+        const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
+        const u64 v = mul(m, four, s);
+        const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
+        const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
+        const u64 vu = sub(m, v, u);
+        u64 shared = 1;
+        u64 denominator = mul(m, t, v3);
+        if (!invert_all(m, &denominator, 1, shared)) return shared == m.n ? 1 : shared;
+        x0 = mul(m, mul(m, u3, t), denominator);
+        a24 = mul(m, mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3),
+                  denominator);
+    }
 
     // Stage 1: the ladder along the bits of the scalar.
     point r0{x0, m.one};
@@ -349,6 +364,7 @@ u64 one_curve(const M& arithmetic, const plan& bounds, u64 sigma, work_progress 
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
+    u64 shared = 1;
     // (The 16-bit build's plans all step by 210.)
     const int step = small_code ? 210 : bounds.step;
     const int baby_count = small_code ? babies_210.count : bounds.baby_count;
@@ -416,8 +432,10 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
     int top = 0;
     while (top < plan_count - 1 && bits > tables.plans[top].bits) ++top;
     int chosen = bounds_by_size.first >= 0 ? bounds_by_size.first : top;
-    for (u64 sigma = 6;; ++sigma) {
-        const bool first = sigma == 6;
+    // Hosts start with sigma = 2, which needs no inversion (see one_curve).
+    const u64 first_sigma = small_code ? 6 : 2;
+    for (u64 sigma = first_sigma;; sigma = sigma == 2 ? 6 : sigma + 1) {
+        const bool first = sigma == first_sigma;
         const auto& p = tables.plans[chosen];
         const baby_steps& babies = small_code || p.step == 210 ? babies_210 : babies_90;
         const plan bounds{tables.words + p.first_word,
