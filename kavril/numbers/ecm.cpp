@@ -434,7 +434,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
     int chosen = bounds_by_size.first >= 0 ? bounds_by_size.first : top;
     // Hosts start with sigma = 2, which needs no inversion (see one_curve).
     const u64 first_sigma = small_code ? 6 : 2;
-    for (u64 sigma = first_sigma;; sigma = sigma == 2 ? 6 : sigma + 1) {
+    for (u64 sigma = first_sigma;; sigma = !small_code && sigma == 2 ? 6 : sigma + 1) {
         const bool first = sigma == first_sigma;
         const auto& p = tables.plans[chosen];
         const baby_steps& babies = small_code || p.step == 210 ? babies_210 : babies_90;
