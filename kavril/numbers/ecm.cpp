@@ -270,6 +270,8 @@ u64 inverse(const modulus& m, u64 a, u64& shared) {
 // Stage 2's chains of steps and products: two on hosts, whose processors
 // overlap them, one in the 16-bit build.
 constexpr int chains = small_code ? 1 : 2;
+// Curves run one or (on hosts) two at a time.
+constexpr int max_lanes = small_code ? 1 : 2;
 static_assert(max_giants >= 4);
 
 // Replaces each of `values` by its inverse, with one inversion for all;
@@ -279,7 +281,7 @@ template <class M>
 bool invert_all(const M& m, u64* values, int count, u64& shared) {
     // The products run in `chains` interleaved chains, so that the
     // processor overlaps their multiplications.
-    u64 prefix[max_babies + max_giants];
+    u64 prefix[max_lanes * (max_babies + max_giants)];
     u64 product[chains];
     for (u64& p : product) p = exact_of(m).one;
     for (int i = 0; i < count; ++i) {
@@ -310,110 +312,150 @@ u64 halved(const modulus& m, u64 x, int times) {
     return x;
 }
 
-// One curve: a factor, 1 when it found none (or n at once), 0 when
-// `progress` stopped it (asked every 64 bits of stage 1, the last just
-// before stage 2, so that a key is answered soon on a slow machine too).
-// The curve is set up in exact arithmetic, whose values every form takes.
-template <class M>
-u64 one_curve(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+// `lanes` curves at once, of sigma, sigma + 1, ...: their steps interleave,
+// so that the processor overlaps the multiplications of one curve with
+// those of the other instead of waiting for each result (two curves take
+// about 1.4 times the time of one on hosts). A factor from any of them, 1
+// when none found one (or one found n at once), 0 when `progress` stopped
+// them (asked every 64 bits of stage 1, the last just before stage 2, so
+// that a key is answered soon on a slow machine too). The curves are set
+// up in exact arithmetic, whose values every form takes.
+template <int lanes, class M>
+u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
     const modulus& m = exact_of(arithmetic);
-    u64 x0, a24;
-    if (!small_code && sigma == 2) {
+    u64 x0[lanes], a24[lanes];
+    u64 shared = 1;
+    if (!small_code && lanes == 1 && sigma == 2) {
         // sigma = 2 gives u = -1, v = 8: x0 = -1 / 2^9 and (A + 2) / 4 =
         // -3645 / 2^7, whose denominators are powers of 2, so that the
         // curve needs no inversion (a curve as good as any other).
-        x0 = sub(m, 0, halved(m, m.one, 9));
-        a24 = sub(m, 0, halved(m, montgomery::to_form(m, 3645), 7));
+        x0[0] = sub(m, 0, halved(m, m.one, 9));
+        a24[0] = sub(m, 0, halved(m, montgomery::to_form(m, 3645), 7));
     } else {
         // Suyama's curve: u = sigma^2 - 5, v = 4 sigma, x0 = u^3 / v^3 and
         // (A + 2) / 4 = (v - u)^3 (3u + v) / (16 u^3 v), with one inversion
-        // of 16 u^3 v^4.
+        // of 16 u^3 v^4 for all the curves.
+        u64 x0_numerator[lanes], a24_numerator[lanes], denominator[lanes];
         const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
-        const u64 s = montgomery::to_form(m, sigma);
-        const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
-        const u64 v = mul(m, four, s);
-        const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
-        const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
-        const u64 vu = sub(m, v, u);
-        u64 shared = 1;
-        u64 denominator = mul(m, t, v3);
-        if (!invert_all(m, &denominator, 1, shared)) return shared == m.n ? 1 : shared;
-        x0 = mul(m, mul(m, u3, t), denominator);
-        a24 = mul(m, mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3),
-                  denominator);
+        for (int l = 0; l < lanes; ++l) {
+            const u64 s = montgomery::to_form(m, sigma + l);
+            const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
+            const u64 v = mul(m, four, s);
+            const u64 u3 = mul(m, mul(m, u, u), u), v3 = mul(m, mul(m, v, v), v);
+            const u64 t = mul(m, mul(m, mul(m, four, four), u3), v);
+            const u64 vu = sub(m, v, u);
+            x0_numerator[l] = mul(m, u3, t);
+            a24_numerator[l] = mul(m, mul(m, mul(m, mul(m, vu, vu), vu), add(m, add(m, u, add(m, u, u)), v)), v3);
+            denominator[l] = mul(m, t, v3);
+        }
+        if (!invert_all(m, denominator, lanes, shared)) return shared == m.n ? 1 : shared;
+        for (int l = 0; l < lanes; ++l) {
+            x0[l] = mul(m, x0_numerator[l], denominator[l]);
+            a24[l] = mul(m, a24_numerator[l], denominator[l]);
+        }
     }
 
     // Stage 1: the ladder along the bits of the scalar.
-    point r0{x0, m.one};
-    point r1 = doubled(arithmetic, r0, a24);
+    point r0[lanes], r1[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        r0[l] = {x0[l], m.one};
+        r1[l] = doubled(arithmetic, r0[l], a24[l]);
+    }
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
         if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
-        swap_if(one, r0, r1);
-        r1 = sum_from_affine(arithmetic, r1, r0, x0);
-        r0 = doubled(arithmetic, r0, a24);
-        swap_if(one, r0, r1);
+#pragma GCC unroll 2
+        for (int l = 0; l < lanes; ++l) {
+            swap_if(one, r0[l], r1[l]);
+            r1[l] = sum_from_affine(arithmetic, r1[l], r0[l], x0[l]);
+            r0[l] = doubled(arithmetic, r0[l], a24[l]);
+            swap_if(one, r0[l], r1[l]);
+        }
     }
 
     // Stage 1 alone finds more than half of the factors: a look before
     // stage 2's set-up, which would find them only at its inversion (on
     // hosts; the 16-bit build saves the bytes).
     if constexpr (!small_code)
-        if (const u64 g = binary_gcd(r0.z, m.n); g != 1) return g == m.n ? 1 : g;
+        for (int l = 0; l < lanes; ++l)
+            if (const u64 g = binary_gcd(r0[l].z, m.n); g != 1) return g == m.n ? 1 : g;
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
-    u64 shared = 1;
     // (The 16-bit build's plans all step by 210.)
     const int step = small_code ? 210 : bounds.step;
     const int baby_count = small_code ? babies_210.count : bounds.baby_count;
     const std::uint8_t* const baby_j = small_code ? babies_210.j : bounds.babies;
-    point steps[max_babies + max_giants];
-    point* const baby = steps;
-    point* const giant = steps + baby_count;
+    const int count = baby_count + bounds.giants;
+    point steps[lanes][max_babies + max_giants];  // the babies, then the giants
     // The odd multiples of Q up to (D / 2) Q, by steps of 2 chains Q (each
     // sum needs the difference of its two points, two steps back).
-    point odd[max_odd_multiples];
+    point odd[lanes][max_odd_multiples];
     const int last_odd = (step / 2 - 1) / 2;  // (D / 2) Q
-    const point two_q = doubled(arithmetic, r0, a24);
-    const point stride = chains == 2 ? doubled(arithmetic, two_q, a24) : two_q;
-    odd[0] = r0;
-    odd[1] = sum(arithmetic, two_q, r0, r0);
-    if constexpr (chains == 2) {
-        odd[2] = sum(arithmetic, stride, odd[0], odd[1]);
-        odd[3] = sum(arithmetic, stride, odd[1], odd[0]);
-    }
-    for (int k = 2 * chains; k <= last_odd; ++k) odd[k] = sum(arithmetic, odd[k - chains], stride, odd[k - 2 * chains]);
-    for (int b = 0; b < baby_count; ++b) baby[b] = odd[baby_j[b] / 2];
-    // The giant steps D Q, 2 D Q, ..., the same way.
-    giant[0] = doubled(arithmetic, odd[last_odd], a24);
-    giant[1] = doubled(arithmetic, giant[0], a24);
-    if constexpr (chains == 2) {
-        giant[2] = sum(arithmetic, giant[1], giant[0], giant[0]);
-        giant[3] = doubled(arithmetic, giant[1], a24);
-    }
-    for (int i = 2 * chains; i < bounds.giants; ++i)
-        giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
-    const int count = baby_count + bounds.giants;
-    u64 z_inverse[max_babies + max_giants];
-    for (int i = 0; i < count; ++i) z_inverse[i] = steps[i].z;
-    if (!invert_all(arithmetic, z_inverse, count, shared)) return shared == m.n ? 1 : shared;
-    for (int i = 0; i < count; ++i) steps[i].x = mul(arithmetic, steps[i].x, z_inverse[i]);
-
-    // The product of x(i D Q) - x(j Q) over the pairs, in four products so
-    // that the multiplications overlap instead of each waiting for the last.
-    u64 product[4] = {m.one, m.one, m.one, m.one};
-    int next = 0;
-    for (int i = 1; i <= bounds.giants; ++i) {
-        const u64 gx = giant[i - 1].x;
-        for (std::uint32_t mask = bounds.pairs[i - 1]; mask != 0; mask &= mask - 1) {
-            product[next] = mul(arithmetic, product[next], sub(arithmetic, gx, baby[std::countr_zero(mask)].x));
-            next = (next + 1) & 3;
+    point stride[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        const point two_q = doubled(arithmetic, r0[l], a24[l]);
+        stride[l] = chains == 2 ? doubled(arithmetic, two_q, a24[l]) : two_q;
+        odd[l][0] = r0[l];
+        odd[l][1] = sum(arithmetic, two_q, r0[l], r0[l]);
+        if constexpr (chains == 2) {
+            odd[l][2] = sum(arithmetic, stride[l], odd[l][0], odd[l][1]);
+            odd[l][3] = sum(arithmetic, stride[l], odd[l][1], odd[l][0]);
         }
     }
-    const u64 g = binary_gcd(mul(arithmetic, mul(arithmetic, product[0], product[1]), mul(arithmetic, product[2], product[3])), m.n);
-    return g == m.n ? 1 : g;
+    for (int k = 2 * chains; k <= last_odd; ++k)
+#pragma GCC unroll 2
+        for (int l = 0; l < lanes; ++l) odd[l][k] = sum(arithmetic, odd[l][k - chains], stride[l], odd[l][k - 2 * chains]);
+    // The giant steps D Q, 2 D Q, ..., the same way.
+    for (int l = 0; l < lanes; ++l) {
+        for (int b = 0; b < baby_count; ++b) steps[l][b] = odd[l][baby_j[b] / 2];
+        point* const giant = steps[l] + baby_count;
+        giant[0] = doubled(arithmetic, odd[l][last_odd], a24[l]);
+        giant[1] = doubled(arithmetic, giant[0], a24[l]);
+        if constexpr (chains == 2) {
+            giant[2] = sum(arithmetic, giant[1], giant[0], giant[0]);
+            giant[3] = doubled(arithmetic, giant[1], a24[l]);
+        }
+    }
+    for (int i = 2 * chains; i < bounds.giants; ++i)
+#pragma GCC unroll 2
+        for (int l = 0; l < lanes; ++l) {
+            point* const giant = steps[l] + baby_count;
+            giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
+        }
+    u64 z_inverse[lanes * (max_babies + max_giants)];
+    for (int l = 0; l < lanes; ++l)
+        for (int i = 0; i < count; ++i) z_inverse[l * count + i] = steps[l][i].z;
+    if (!invert_all(arithmetic, z_inverse, lanes * count, shared)) return shared == m.n ? 1 : shared;
+    for (int l = 0; l < lanes; ++l)
+        for (int i = 0; i < count; ++i) steps[l][i].x = mul(arithmetic, steps[l][i].x, z_inverse[l * count + i]);
+
+    // The product of x(i D Q) - x(j Q) over the pairs, in four products in
+    // all so that the multiplications overlap instead of each waiting for
+    // the last.
+    constexpr int products = 4 / lanes;
+    u64 product[lanes][products];
+    for (auto& lane : product)
+        for (u64& p : lane) p = m.one;
+    int next = 0;
+    for (int i = 1; i <= bounds.giants; ++i) {
+        for (std::uint32_t mask = bounds.pairs[i - 1]; mask != 0; mask &= mask - 1) {
+            const int b = std::countr_zero(mask);
+#pragma GCC unroll 2
+            for (int l = 0; l < lanes; ++l) {
+                const u64 difference = sub(arithmetic, steps[l][baby_count + i - 1].x, steps[l][b].x);
+                product[l][next] = mul(arithmetic, product[l][next], difference);
+            }
+            next = (next + 1) % products;
+        }
+    }
+    for (int l = 0; l < lanes; ++l) {
+        u64 all = product[l][0];
+        for (int k = 1; k < products; ++k) all = mul(arithmetic, all, product[l][k]);
+        if (const u64 g = binary_gcd(all, m.n); g != 1 && g != m.n) return g;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -432,7 +474,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
     int top = 0;
     while (top < plan_count - 1 && bits > tables.plans[top].bits) ++top;
     int chosen = bounds_by_size.first >= 0 ? bounds_by_size.first : top;
-    // Hosts start with sigma = 2, which needs no inversion (see one_curve).
+    // Hosts start with sigma = 2, which needs no inversion (see curves_at_once).
     const u64 first_sigma = small_code ? 6 : 2;
     for (u64 sigma = first_sigma;; sigma = !small_code && sigma == 2 ? 6 : sigma + 1) {
         const bool first = sigma == first_sigma;
@@ -449,8 +491,15 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
 #ifdef ECM_COUNT
         ++ecm_curves;
 #endif
-        const u64 f = one_curve(arithmetic, bounds, sigma, progress, context);
+        // After the first curve two at a time (on hosts).
+        const bool pair = !small_code && !first;
+#ifdef ECM_COUNT
+        ecm_curves += pair;
+#endif
+        const u64 f = pair ? curves_at_once<2>(arithmetic, bounds, sigma, progress, context)
+                           : curves_at_once<1>(arithmetic, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
+        sigma += pair;
         chosen = first && !small_code && top == 3 ? 2 : top;
     }
 }
