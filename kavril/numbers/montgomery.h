@@ -150,7 +150,21 @@ NUMBERS_STEP const modulus& exact_of(const Redundant& m) {
     return m.exact;
 }
 
-// Swaps a and b when `swap`, by a mask rather than a branch (on hosts).
+// `when ? if_true : if_false` by a conditional move on x86-64, whose result
+// waits for one instruction and never for a branch the processor could
+// not predict (the compiler may choose either for a plain `?:`).
+NUMBERS_HOT u64 selected(bool when, u64 if_true, u64 if_false) {
+#if defined(__x86_64__) && !defined(KAVRIL_PORTABLE_PRODUCT)
+    u64 result = if_false;
+    __asm__("test %1, %1\n\tcmovnz %2, %0" : "+r"(result) : "r"(static_cast<u64>(when)), "r"(if_true) : "cc");
+    return result;
+#else
+    const u64 mask = 0 - static_cast<u64>(when);
+    return (if_true & mask) | (if_false & ~mask);
+#endif
+}
+
+// Swaps a and b when `swap`, without a branch (on hosts).
 NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
     if constexpr (small_code) {
         if (swap) {
@@ -160,8 +174,9 @@ NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
         }
         return;
     }
-    const u64 x = (a ^ b) & (0 - static_cast<u64>(swap));
-    a ^= x, b ^= x;
+    const u64 old_a = a;
+    a = selected(swap, b, a);
+    b = selected(swap, old_a, b);
 }
 
 }  // namespace montgomery
