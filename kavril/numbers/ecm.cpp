@@ -39,7 +39,7 @@ struct bounds_list {
     int first;  // the first curve's plan, or -1 for the size's own
 };
 constexpr bounds_list bounds_by_size =
-    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {64, 85, 5000, 210}}, 3, -1}
+    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 85, 4000, 210}, {64, 85, 5000, 210}}, 3, -1}
                : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 10000, 210},
                               {0, 45, 1000, 90}},
                              4,
