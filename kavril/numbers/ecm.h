@@ -2,7 +2,10 @@
 // curves of Suyama's family in X:Z coordinates with Montgomery arithmetic,
 // a stage 1 over every prime power up to B1 and a stage 2 that meets each
 // prime up to B2 in a baby-step giant-step pairing. The bounds grow with
-// the number, tuned for factors of up to 32 bits.
+// the number, tuned for factors of up to 32 bits; on hosts a small first
+// curve looks for the small factors that most numbers have, the later
+// curves run two at a time, and n below 2^62 or 2^60 takes arithmetic
+// with fewer corrections (montgomery.h).
 #pragma once
 
 #include <cstdint>
