@@ -40,15 +40,19 @@ u64 compact_rho(u64 n, work_progress progress, void* context) {
     }
 }
 
-// One nontrivial factor of the odd composite n, or 0 when stopped.
+// One nontrivial factor of the odd composite n (below 2^rho_bits), or 0
+// when stopped. The walk's arithmetic keeps its values below 2n
+// (montgomery.h), whose differences are as good as |x - y| for the GCD.
 u64 rho(u64 n, work_progress progress, void* context) {
     if constexpr (small_code) return compact_rho(n, progress, context);
-    const montgomery::modulus m = montgomery::make(n);
+    static_assert(rho_bits <= 62);
+    const montgomery::modulus exact = montgomery::make(n);
+    const auto m = montgomery::make_redundant<montgomery::below_2_62>(exact);
     constexpr u64 batch = 128;
-    for (u64 c = m.one;; c = montgomery::add(m, c, m.one)) {
+    for (u64 c = exact.one;; c = montgomery::add(exact, c, exact.one)) {
         const auto f = [&](u64 v) { return montgomery::add(m, montgomery::mul(m, v, v), c); };
-        u64 y = montgomery::add(m, m.one, m.one);
-        u64 x = y, saved = y, product = m.one, g = 1;
+        u64 y = montgomery::add(exact, exact.one, exact.one);
+        u64 x = y, saved = y, product = exact.one, g = 1;
         for (u64 r = 1; g == 1; r *= 2) {
             x = y;
             for (u64 i = 0; i < r; ++i) y = f(y);
@@ -58,7 +62,7 @@ u64 rho(u64 n, work_progress progress, void* context) {
                 const u64 steps = std::min(batch, r - k);
                 for (u64 i = 0; i < steps; ++i) {
                     y = f(y);
-                    product = montgomery::mul(m, product, x > y ? x - y : y - x);
+                    product = montgomery::mul(m, product, montgomery::sub(m, x, y));
                 }
                 g = binary_gcd(product, n);
             }
@@ -66,7 +70,7 @@ u64 rho(u64 n, work_progress progress, void* context) {
         if (g == n) {  // the batch overshot: redo it one step at a time
             do {
                 saved = f(saved);
-                g = binary_gcd(x > saved ? x - saved : saved - x, n);
+                g = binary_gcd(montgomery::sub(m, x, saved), n);
             } while (g == 1);
         }
         if (g != n) return g;
