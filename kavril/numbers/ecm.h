@@ -15,6 +15,7 @@
 // A factor 1 < f < n of the odd composite n above 2^40, which has no prime
 // factor below small_primes::limit and is not a prime's power (on such a
 // power, or on a small n, a curve can meet every prime factor at once,
-// curve after curve); 0 when `progress` stopped the work. `progress` is called before every curve
-// with n.
+// curve after curve); 0 when `progress` stopped the work. `progress` is
+// called with n before every curve (or pair of curves) and every 64 bits
+// of stage 1.
 std::uint64_t ecm_factor(std::uint64_t n, work_progress progress, void* context);
