@@ -488,13 +488,10 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
                           babies.j,
                           babies.count};
         if (progress != nullptr && !progress(n, context)) return 0;
-#ifdef ECM_COUNT
-        ++ecm_curves;
-#endif
         // After the first curve two at a time (on hosts).
         const bool pair = !small_code && !first;
 #ifdef ECM_COUNT
-        ecm_curves += pair;
+        ecm_curves += 1 + pair;
 #endif
         const u64 f = pair ? curves_at_once<2>(arithmetic, bounds, sigma, progress, context)
                            : curves_at_once<1>(arithmetic, bounds, sigma, progress, context);
