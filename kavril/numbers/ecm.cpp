@@ -1,6 +1,7 @@
 #include "kavril/numbers/ecm.h"
 
 #include <bit>
+#include <utility>
 
 #include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/build_target.h"
@@ -205,14 +206,11 @@ struct point {
     u64 x, z;
 };
 
-// Swaps a and b when `swap`, by masks rather than a branch (on hosts).
+// Swaps a and b when `swap`: word by word without a branch on hosts, by
+// one branch in the 16-bit build.
 NUMBERS_HOT void swap_if(bool swap, point& a, point& b) {
     if constexpr (small_code) {
-        if (swap) {
-            const point t = a;
-            a = b;
-            b = t;
-        }
+        if (swap) std::swap(a, b);
         return;
     }
     montgomery::swap_if(swap, a.x, b.x);

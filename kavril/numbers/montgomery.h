@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <utility>
 
 #include "kavril/numbers/build_target.h"
 
@@ -167,11 +168,7 @@ NUMBERS_HOT u64 selected(bool when, u64 if_true, u64 if_false) {
 // Swaps a and b when `swap`, without a branch (on hosts).
 NUMBERS_HOT void swap_if(bool swap, u64& a, u64& b) {
     if constexpr (small_code) {
-        if (swap) {
-            const u64 t = a;
-            a = b;
-            b = t;
-        }
+        if (swap) std::swap(a, b);
         return;
     }
     const u64 old_a = a;
