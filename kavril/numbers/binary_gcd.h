@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "kavril/numbers/build_target.h"
 
@@ -19,11 +20,7 @@ NUMBERS_STEP std::uint64_t binary_gcd(std::uint64_t a, std::uint64_t b) {
     if constexpr (small_code) {
         do {
             b >>= std::countr_zero(b);
-            if (a > b) {
-                const std::uint64_t t = a;
-                a = b;
-                b = t;
-            }
+            if (a > b) std::swap(a, b);
             b -= a;
         } while (b != 0);
         return a << shift;

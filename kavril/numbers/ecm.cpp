@@ -502,14 +502,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
 }  // namespace
 
 u64 ecm_factor(u64 n, work_progress progress, void* context) {
-    const modulus m = montgomery::make(n);
-    // Hosts take the fastest arithmetic that n allows; the 16-bit build has
-    // the exact one alone, for its bytes.
-    if constexpr (!small_code) {
-        if (n < u64{1} << 60)
-            return curves_until_split(montgomery::make_redundant<montgomery::below_2_60>(m), progress, context);
-        if (n < u64{1} << 62)
-            return curves_until_split(montgomery::make_redundant<montgomery::below_2_62>(m), progress, context);
-    }
-    return curves_until_split(m, progress, context);
+    return montgomery::in_fastest_form(montgomery::make(n), [&](const auto& arithmetic) {
+        return curves_until_split(arithmetic, progress, context);
+    });
 }

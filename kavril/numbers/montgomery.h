@@ -104,8 +104,8 @@ struct below_2_62 {
 };
 
 // For n below 2^60 sums and differences are not brought back at all (they
-// are below 4n): they only ever feed a product, and one of two factors
-// below 4n is below 16 n^2 < n R.
+// are below 4n): they only ever feed a product, and a product of two
+// factors below 4n is below 16 n^2 < n R.
 struct below_2_60 {
     modulus exact;
     u64 twice_n;
@@ -149,6 +149,17 @@ inline const modulus& exact_of(const modulus& m) { return m; }
 template <redundant_form Redundant>
 NUMBERS_STEP const modulus& exact_of(const Redundant& m) {
     return m.exact;
+}
+
+// `work(arithmetic)` in the fastest form that n allows; the 16-bit build has
+// the exact one alone, for its bytes.
+template <class Work>
+auto in_fastest_form(const modulus& m, Work work) {
+    if constexpr (!small_code) {
+        if (m.n < u64{1} << 60) return work(make_redundant<below_2_60>(m));
+        if (m.n < u64{1} << 62) return work(make_redundant<below_2_62>(m));
+    }
+    return work(m);
 }
 
 // `when ? if_true : if_false` by a conditional move on x86-64, whose result

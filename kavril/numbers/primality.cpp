@@ -154,10 +154,8 @@ bool is_prime_without_small_factors(u64 n) {
     }
     const u64 r = integer_sqrt(n);
     if (r * r == n) return false;
-    const montgomery::modulus m = montgomery::make(n);
-    if (n < u64{1} << 60) return passes_both_tests(montgomery::make_redundant<montgomery::below_2_60>(m));
-    if (n < u64{1} << 62) return passes_both_tests(montgomery::make_redundant<montgomery::below_2_62>(m));
-    return passes_both_tests(m);
+    return montgomery::in_fastest_form(montgomery::make(n),
+                                       [](const auto& arithmetic) { return passes_both_tests(arithmetic); });
 }
 
 bool is_prime(u64 n) {
