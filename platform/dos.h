@@ -199,6 +199,12 @@ int live_memory(memory_range* out, int max);
 // stretches reads as it did at the previous call.
 std::uint32_t live_memory_version();
 
+// A short line (at most 19 characters) for the screen information when the
+// ports, memory and clock are not what this platform gives by default: the
+// real hardware asked for on a host, in use or out of reach. nullptr when
+// there is nothing to say (always on DOS, whose hardware is its own).
+const char* hardware_note();
+
 // ---- Memory, random numbers, delay ---------------------------------------
 
 // Zero-filled block, or nullptr (a request for 0 bytes fails too).

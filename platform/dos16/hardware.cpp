@@ -70,4 +70,7 @@ std::uint32_t live_memory_version() {
     return ++calls;
 }
 
+// The machine's own hardware, as always on DOS: nothing to point out.
+const char* hardware_note() { return nullptr; }
+
 }  // namespace dos

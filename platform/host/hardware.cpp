@@ -1,8 +1,8 @@
-// Ports through /dev/port and the first megabyte through /dev/mem where the
-// process may open them, otherwise the emulated PC, live on this console's
-// screen, key queue and clocks. KAVRIL_EMULATE_HARDWARE=1 always takes the
-// emulated ones.
-#include <fcntl.h>
+// The emulated PC's ports and first megabyte, live on this console's screen,
+// key queue and clocks, for every user, root included. Only when the real
+// hardware is asked for by name (KAVRIL_REAL_HARDWARE=1) are /dev/port and
+// /dev/mem opened, and each is used if the process may open it.
+// KAVRIL_EMULATE_HARDWARE=1 always takes the emulated ones.
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/host/emulated_pc.h"
 #include "platform/host/key_queue.h"
+#include "platform/host/system_clock.h"
 #include "platform/host/terminal_control.h"
 
 namespace dos {
@@ -35,16 +36,27 @@ std::uint64_t monotonic_ns() {
 }
 
 int device(int& fd, const char* path) {
-    if (fd == not_opened) fd = host::emulation_forced() ? -1 : ::open(path, O_RDWR | O_SYNC | O_CLOEXEC);
+    if (fd == not_opened) fd = host::real_hardware_asked() ? host::open_device(path) : -1;
     if (fd < 0) host::connect_emulated_pc();
     return fd;
 }
 
 }  // namespace
 
-bool host::emulation_forced() {
-    const char* value = std::getenv("KAVRIL_EMULATE_HARDWARE");
-    return value != nullptr && std::strcmp(value, "1") == 0;
+bool host::real_hardware_asked() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    };
+    return set("KAVRIL_REAL_HARDWARE") && !set("KAVRIL_EMULATE_HARDWARE");
+}
+
+// Said only when the real hardware was asked for: whether any of it is in use.
+const char* hardware_note() {
+    if (!host::real_hardware_asked()) return nullptr;
+    const bool ports = device(port_fd, "/dev/port") >= 0;
+    const bool memory = device(memory_fd, "/dev/mem") >= 0;
+    return ports || memory || host::host_clock_in_use() ? "Real HW in use" : "Real HW: no access";
 }
 
 void host::connect_emulated_pc() {

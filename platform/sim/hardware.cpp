@@ -85,4 +85,6 @@ std::uint32_t live_memory_version() {
     return emulated::live_memory_version();
 }
 
+const char* hardware_note() { return machine().config.hardware_note; }
+
 }  // namespace dos

@@ -68,6 +68,8 @@ struct machine {
     // What each run_command call returns, in turn (then 0); -1 is an
     // interpreter that cannot start (error code ENOENT), and prints nothing.
     std::vector<int> command_status;
+    // What hardware_note() says (nullptr: the emulated PC, nothing to say).
+    const char* hardware_note = nullptr;
 };
 
 enum class ending { exited, replaced, out_of_keys, crashed };
