@@ -138,6 +138,17 @@ TEST(kavril_menu, key_9_shows_the_screen_information) {
     EXPECT_EQ(back.row(1), "Item 1");
 }
 
+TEST(kavril_menu, key_9_shows_the_platforms_word_on_the_hardware_until_the_second_screen) {
+    scenario s;
+    s.m.hardware_note = "Real HW in use";
+    const auto first = s.run(keys({"9"}), {"0", "n"});
+    EXPECT_EQ(first.row(1), "L1 T1 R21 B8");
+    EXPECT_EQ(first.row(8), "Real HW in use");
+    const auto second = s.run(keys({"9", ENTER}), {"0", "n"});
+    EXPECT_EQ(second.row(3), "W21 X1 Y1");
+    EXPECT_EQ(second.row(8), "");
+}
+
 TEST(kavril_menu, more_items_than_rows_are_cut_off) {
     scenario s(texts_with(251, {{4, menu_of(15)}}));
     const auto run = s.run(keys({DOWN, DOWN, DOWN, DOWN, DOWN, DOWN}), {"0", "n"});
