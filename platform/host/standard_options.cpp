@@ -5,26 +5,53 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/emulated_pc.h"
 
 #ifndef KAVRIL_VERSION
 #error "KAVRIL_VERSION comes from the build (the project's version)"
 #endif
 
 namespace dos::host {
+namespace {
+
+bool is_help(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
+bool is_version(const char* a) { return std::strcmp(a, "--version") == 0; }
+
+// "--name" that is neither --help nor --version: no program takes such an
+// argument, so it is a mistyped option rather than a file name.
+const char* unknown_option(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (a != nullptr && std::strncmp(a, "--", 2) == 0 && a[2] != '\0' && !is_help(a) && !is_version(a)) return a;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 int answer_standard_option(int argc, char** argv) {
+    if (const char* option = unknown_option(argc, argv); option != nullptr) {
+        std::fprintf(stderr, "%s: unrecognized option '%s'\nTry '%s --help' for more information.\n",
+                     about_program.name, option, about_program.name);
+        return 2;
+    }
     if (argc != 2 || argv[1] == nullptr) return -1;
     const char* option = argv[1];
-    const bool help = std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0;
-    const bool version = std::strcmp(option, "--version") == 0;
-    if (!help && !version) return -1;
+    const bool help = is_help(option);
+    if (!help && !is_version(option)) return -1;
 
-    if (help)
+    const bool kavril = std::strcmp(about_program.name, "kavril") == 0;
+    if (help) {
         std::fputs(about_program.usage, stdout);
-    else if (std::strcmp(about_program.name, "kavril") == 0)
+        if (kavril && real_hardware_asked())
+            std::fputs("\nKAVRIL_REAL_HARDWARE=1 is set: this run uses the real ports, memory and\n"
+                       "clock wherever the process may open them (as root).\n",
+                       stdout);
+    } else if (kavril) {
         std::printf("kavril %s\n", KAVRIL_VERSION);
-    else
+    } else {
         std::printf("%s (kavril) %s\n", about_program.name, KAVRIL_VERSION);
+    }
 
     // A full disk or a closed pipe is a failure, not a silent success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -66,6 +66,19 @@ TEST(help_and_version, an_answer_that_cannot_be_written_fails) {
     }
 }
 
+TEST(help_and_version, an_unknown_long_option_is_a_usage_error) {
+    for (const std::string& program : built_programs()) {
+        for (const char* arguments : {"--bogus", "0 --nosplash", "--help=x"}) {
+            const auto r = run(shell_quoted(installed(program)) + " " + arguments + " </dev/null 2>&1 >/dev/null");
+            const std::string option = std::string(arguments).substr(std::string(arguments).find("--"));
+            EXPECT_EQ(r.status, 2) << program << " " << arguments;
+            EXPECT_EQ(r.output, program + ": unrecognized option '" + option + "'\nTry '" + program +
+                                    " --help' for more information.\n")
+                << program << " " << arguments;
+        }
+    }
+}
+
 TEST(help_and_version, other_arguments_go_to_the_program) {
     // Only the whole argument list "--help" is the option: kavril takes
     // "--help x" as a text file name, which is missing.
