@@ -25,5 +25,5 @@ extern const program_about about_program = {
     "\n"
     "Environment: KAVRIL_SCREEN, KAVRIL_DRIVE_A to KAVRIL_DRIVE_Z.\n"
     "Exit status: 1 when the hand-back fails, 0 when the list could not be\n"
-    "made, 130 on Ctrl-C. See explorer(1).\n",
+    "made, 2 for an unknown option, 130 on Ctrl-C. See explorer(1).\n",
 };

@@ -19,6 +19,7 @@ extern const program_about about_program = {
     "\n"
     "Exit status: 0 after a complete run with the listing; 1 for a usage\n"
     "error, a cancelled prompt, a faulty or too big source, a failed\n"
-    "rewrite, a memory failure or Esc at the last prompt; 130 on Ctrl-C.\n"
+    "rewrite, a memory failure or Esc at the last prompt; 2 for an unknown\n"
+    "option; 130 on Ctrl-C.\n"
     "See strindex(1).\n",
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell.h"
 #include "tests/e2e/pty_terminal.h"
@@ -28,9 +29,10 @@ struct answer {
     bool escapes = true;
 };
 
-answer ask(const std::string& program, const std::string& option) {
+answer ask(const std::string& program, const std::string& option, const std::vector<std::string>& env = {}) {
     e2e::pty_options o = e2e::sized(80, 25);
     o.args = {option};
+    o.env = env;
     e2e::pty_terminal t(installed(program), o);
     answer a;
     if (!t.wait_exit()) return a;
@@ -56,6 +58,33 @@ TEST(help_and_version, every_program_answers_plainly_without_taking_the_terminal
         EXPECT_EQ(version.status, 0) << program;
         EXPECT_EQ(version.text, version_line(program) + "\r\n");
     }
+}
+
+// The first `lines` lines of `text` (from `from` on, when found).
+std::string top_of(const std::string& text, std::size_t lines, const std::string& from = "") {
+    std::size_t at = from.empty() ? 0 : text.find(from);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at;
+    for (std::size_t n = 0; n < lines && at != std::string::npos; ++n) at = text.find('\n', at + 1);
+    return text.substr(start, at == std::string::npos ? std::string::npos : at - start);
+}
+
+TEST(help_and_version, kavril_says_at_the_top_that_the_pc_is_emulated_unless_the_real_one_is_asked_for) {
+    const std::string help = ask("kavril", "--help").text;
+    const std::string readme = conventions::read_file(SOURCE_DIR "/README.md");
+    const std::string man = conventions::read_file(SOURCE_DIR "/docs/man/kavril.1");
+    for (const std::string& top : {top_of(help, 14), top_of(readme, 16, "## First run"), top_of(man, 30, ".SH DESCRIPTION")}) {
+        EXPECT_NE(top.find("emulated PC"), std::string::npos) << top;
+        EXPECT_NE(top.find("KAVRIL_REAL_HARDWARE=1"), std::string::npos) << top;
+    }
+    // Asked for, the real hardware is named in the answer itself; the emulated PC kept, it is not.
+    const std::string said = "KAVRIL_REAL_HARDWARE=1 is set";
+    EXPECT_EQ(help.find(said), std::string::npos);
+    const answer asked = ask("kavril", "--help", {"KAVRIL_REAL_HARDWARE=1", "KAVRIL_EMULATE_HARDWARE"});
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_NE(asked.text.find(said), std::string::npos) << asked.text;
+    const answer kept = ask("kavril", "--help", {"KAVRIL_REAL_HARDWARE=1", "KAVRIL_EMULATE_HARDWARE=1"});
+    EXPECT_EQ(kept.text.find(said), std::string::npos) << kept.text;
 }
 
 TEST(help_and_version, an_answer_that_cannot_be_written_fails) {
