@@ -8,8 +8,9 @@ packages=(g++ cmake make pkg-config libncurses-dev)
 case "${1:-}" in
   --package) packages+=(dpkg-dev file) ;;
   # coreutils' factor: the factorization's reference in the tests and its
-  # benchmark (PARI/GP, the benchmark's second reference, follows below).
-  --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file coreutils) ;;
+  # benchmark (PARI/GP, the benchmark's second reference, follows below);
+  # lintian checks the Debian package.
+  --tests) packages+=(libgtest-dev libvterm-dev groff-base dpkg-dev file coreutils lintian) ;;
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -40,6 +40,14 @@ TEST_F(debian_package, is_named_and_declares_its_libraries) {
         EXPECT_NE(fields.output.find(library), std::string::npos) << library << " in " << fields.output;
 }
 
+TEST_F(debian_package, passes_lintian_without_an_error_or_a_warning) {
+    // Standard output only: the error stream says that root runs it.
+    const auto lint = run("lintian --no-cfg --fail-on error,warning " + shell_quoted(deb) + " 2>/dev/null");
+    ASSERT_NE(lint.status, 127) << "lintian is missing (scripts/install-deps.sh --tests installs it)";
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    EXPECT_EQ(lint.output, "");
+}
+
 TEST_F(debian_package, installs_the_programs_their_text_file_and_man_pages_in_the_usual_places) {
     for (const std::string& program : conventions::built_programs()) {
         const fs::path link = fs::path(root) / "usr/bin" / program;
