@@ -1,6 +1,6 @@
 // DOS's date and time in local time. With the real hardware asked for and
-// the process running as root they are the host's clock, and setting them
-// sets it. Otherwise (the default) the PC is emulated and so is its clock:
+// the process allowed to set the host's clock (as root) they are that
+// clock, and setting them sets it. Otherwise (the default) the PC is emulated and so is its clock:
 // it runs from the host's clock with an offset kept for the run, so that
 // setting it works for every user and changes nothing outside the program.
 // A date or time that does not exist changes nothing and nothing is said,
@@ -33,7 +33,7 @@ clock_choice choice = clock_choice::undecided;
 
 bool emulated_clock() {
     if (choice == clock_choice::undecided)
-        choice = host::real_hardware_asked() && host::running_as_root() ? clock_choice::host : clock_choice::emulated;
+        choice = host::real_hardware_asked() && host::may_set_host_clock() ? clock_choice::host : clock_choice::emulated;
     if (choice == clock_choice::emulated) host::connect_emulated_pc();
     return choice == clock_choice::emulated;
 }

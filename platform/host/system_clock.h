@@ -8,8 +8,9 @@
 
 namespace dos::host {
 
-// Whether the process runs as root, the one user who may set the host's clock.
-bool running_as_root();
+// Whether the process may set the host's clock: root with the right to do
+// so, which most containers take away.
+bool may_set_host_clock();
 // Sets the host's wall clock; 0, or the error number of the refusal.
 int set_system_clock(const timespec& when);
 // Opens a device of the real machine (/dev/port, /dev/mem) for reading and

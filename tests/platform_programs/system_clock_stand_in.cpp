@@ -15,7 +15,7 @@ bool devices_open = false;
 
 namespace dos::host {
 
-bool running_as_root() { return system_clock_stand_in::root; }
+bool may_set_host_clock() { return system_clock_stand_in::root; }
 
 int set_system_clock(const timespec& when) {
     system_clock_stand_in::set.push_back(when);

@@ -11,7 +11,7 @@
 
 namespace system_clock_stand_in {
 
-extern bool root;                  // what running_as_root() answers (false at first)
+extern bool root;                  // what may_set_host_clock() answers (false at first)
 extern int refusal;                // what set_system_clock() returns (0: done)
 extern std::vector<timespec> set;  // every time set_system_clock() was asked to set
 extern std::vector<std::string> opened;  // every device open_device() was asked to open
