@@ -4,9 +4,10 @@
 //
 // Texts: 130/131 division heading (PC/calculator, plain lines); 132, 133
 // prompts; 134 final prompt; 135 GCD heading (plain line); 136, 137 prompts;
-// 138 A, B, GCD; 139 LCM; 170 an LCM above 2^64 - 1 (no arguments); 140
-// final prompt; 164/165 a division a, b, q, r (PC/calculator); 166, 167,
-// 169 failures (plain lines); 156 the keys of the wait between two steps.
+// 138 A, B, GCD; 139 LCM; 170 an LCM whose magnitude passes 2^64 - 1 (no
+// arguments); 140 final prompt; 164/165 a division a, b, q, r
+// (PC/calculator); 166, 167, 169 failures (plain lines); 156 the keys of
+// the wait between two steps.
 // Numbers are passed to the texts as strings of digits.
 #include "kavril/euclid.h"
 
@@ -113,9 +114,8 @@ void gcd_lcm() {
             a = {0, false};
         }
         const whole first = a, second = b;
-        // The last nonzero divisor's magnitude: a greatest common divisor
-        // is never negative, whatever the sign of that divisor.
-        std::uint64_t g = 0;
+        // The last nonzero divisor, with its sign.
+        whole g{0, false};
         bool check_failed = false;
         std::uint64_t r = 0;
         do {
@@ -123,16 +123,19 @@ void gcd_lcm() {
             division_status status = division_status::done;
             r = divide_with_remainder(a, b, &q, &status);
             if (status == division_status::check_failed) check_failed = true;
-            if (r == 0) g = b.magnitude;
+            if (r == 0) g = b;
             a = b;
             b = {r, false};
             if (keys::is_cancel(anykey_with_hint(156))) return;
         } while (r != 0);
         // After a failed check the divisor of the last step is no GCD.
         if (!check_failed) {
-            print_numbers(138, {first, second, {g, false}});
+            print_numbers(138, {first, second, g});
+            // A x B / g: its magnitude, and the sign of the three together.
             std::uint64_t lcm = 0;
-            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g, lcm)) print_numbers(139, {{lcm, false}});
+            const bool negative = (first.negative != second.negative) != g.negative;
+            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g.magnitude, lcm))
+                print_numbers(139, {numbers::make_whole(lcm, negative)});
             else textres::print_text(170);
         }
         textres::print_text(140);

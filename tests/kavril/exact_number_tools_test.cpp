@@ -79,20 +79,25 @@ std::vector<std::string> gcd_transcript(i128 a, i128 b) {
         lines.push_back(division_line(a, b));
         r = a % b;
         if (r < 0) r += b < 0 ? -b : b;
-        if (r == 0) g = b < 0 ? -b : b;
+        if (r == 0) g = b;
         a = b;
         b = r;
     } while (r != 0);
     lines.push_back("GCD(" + decimal(first) + "," + decimal(second) + ")=" + decimal(g));
-    const u128 lcm = first == 0 ? 0 : static_cast<u128>((first < 0 ? -first : first) / g) * static_cast<u128>(second < 0 ? -second : second);
-    lines.push_back(lcm > max64 ? "LCM above 2^64-1" : "LCM=" + decimal(static_cast<i128>(lcm)));
+    // A x B / g, whose magnitude may pass 128 bits' signed range: its
+    // magnitude and sign apart.
+    const auto magnitude = [](i128 v) { return static_cast<u128>(v < 0 ? -v : v); };
+    const u128 lcm = magnitude(first / g) * magnitude(second);
+    const bool negative = lcm != 0 && ((first < 0) != (second < 0)) != (g < 0);
+    lines.push_back(lcm > max64 ? "|LCM| above 2^64-1"
+                                : "LCM=" + std::string(negative ? "-" : "") + decimal(static_cast<i128>(lcm)));
     return lines;
 }
 
 // The lines of the PC's output that the Euclid tools print as results.
 std::vector<std::string> result_lines(const std::string& out) {
     static const std::regex line(
-        R"(-?[0-9]+ = -?[0-9]+ x -?[0-9]+ \+ -?[0-9]+|GCD\(-?[0-9]+,-?[0-9]+\)=-?[0-9]+|LCM=-?[0-9]+|LCM above 2\^64-1|Check failed: the|Division by zero)");
+        R"(-?[0-9]+ = -?[0-9]+ x -?[0-9]+ \+ -?[0-9]+|GCD\(-?[0-9]+,-?[0-9]+\)=-?[0-9]+|LCM=-?[0-9]+|\|LCM\| above 2\^64-1|Check failed: the|Division by zero)");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
         found.push_back(it->str());
@@ -200,10 +205,11 @@ TEST(exact_number_tools, gcd_and_lcm_show_every_step_exactly) {
     // An LCM past 2^64 - 1 says so instead of showing a rounded value.
     const std::vector<std::string> over = gcd_run(pc, "9999999999999999999", "9999999999999999998");
     ASSERT_FALSE(over.empty());
-    EXPECT_EQ(over.back(), "LCM above 2^64-1");
+    EXPECT_EQ(over.back(), "|LCM| above 2^64-1");
     for (const std::string& a : edge_entries)
-        for (const std::string& b : {std::string("0"), std::string("-1"), std::string("254"),
-                                     std::string("-9999999999999999999"), std::string("9223372036854775808")})
+        for (const std::string& b : {std::string("0"), std::string("-1"), std::string("254"), std::string("-2"),
+                                     std::string("-9999999999999999999"), std::string("9223372036854775808"),
+                                     std::string("-9223372036854775808")})
             EXPECT_EQ(gcd_run(pc, a, b), gcd_transcript(parse(a), parse(b))) << a << ", " << b;
     std::mt19937_64 random(1225);
     const std::vector<std::string> a = random_entries(random, 12, true);
@@ -257,7 +263,7 @@ TEST(exact_number_tools, screens_at_21_by_8_show_the_exact_results) {
     const auto over = calc.run(sim::keys({F4, "9999999999999999999", ENTER, "2", ENTER, ENTER, ENTER}));
     EXPECT_EQ(over.screen_text(),
               "9999999999999999999=2\nx4999999999999999999+\n1\n2=1x2+0\nGCD(99999999999999999\n99,2)=1\n"
-              "LCM above 2^64-1\nF2:new F6:quit");
+              "|LCM| above 2^64-1\nF2:new F6:quit");
     const auto base = calc.run(sim::keys({F2, "9999999999999999", ENTER, "16", ENTER}));
     EXPECT_EQ(base.screen_text(),
               "BASE CONVERSION\nNumber:\n9999999999999999\nBase: 16\n2386F26FC0FFFF\nF2:new F6:quit\n\n");

@@ -60,7 +60,7 @@ inline std::vector<std::pair<int, std::string>> number_texts() {
         {167, "\nCheck failed: the\nnumbers are too big"},
         {168, "\nNot whole numbers"},
         {169, "\nInput cancelled"},
-        {170, "\nLCM above 2^64-1"},
+        {170, "\n|LCM| above 2^64-1"},
     };
 }
 
