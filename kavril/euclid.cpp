@@ -39,23 +39,31 @@ whole read_whole() {
     return numbers::make_whole(magnitude, negative);
 }
 
+// Text n, printed after a line without its line end (an entry, a division
+// line, a result) when `follows_line`, else after a line ended by its own.
+const char* text_after(std::uint16_t n, bool follows_line = true) {
+    const char* text = readtxt(n);
+    return follows_line ? after_line(text) : text;
+}
+
 // Both entries with the minus sign allowed.
 void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
     useofoperator = 1;
     textres::print_text(first_prompt);
     a = read_whole();
-    textres::print_text(static_cast<std::uint16_t>(first_prompt + 1));
+    textres::print_format(text_after(static_cast<std::uint16_t>(first_prompt + 1)), {});
     b = read_whole();
     useofoperator = 0;
 }
 
-// Prints text n with the decimal digits of each value as its strings.
-void print_numbers(std::uint16_t n, std::initializer_list<whole> values) {
+// Prints text n as text_after() gives it, with the decimal digits of each
+// value as its strings.
+void print_numbers(std::uint16_t n, std::initializer_list<whole> values, bool follows_line = true) {
     char digits[4][numbers::decimal_size] = {};
     const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
     int count = 0;
     for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
-    textres::print_format(readtxt(n), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
+    textres::print_format(text_after(n, follows_line), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
 }
 
 std::uint16_t failure_text(division_status status) {
@@ -85,7 +93,7 @@ std::uint64_t divide_with_remainder(whole a, whole b, whole* q, division_status*
         how = division_status::check_failed;
     }
     if (status != nullptr) *status = how;
-    put_line(readtxt(failure_text(how)));
+    put_line(text_after(failure_text(how)));
     ERROR = 1;
     return 0;
 }
@@ -97,8 +105,10 @@ void euclid_division() {
         whole a{}, b{};
         read_operands(132, a, b);
         whole q{};
-        divide_with_remainder(a, b, &q);
-        textres::print_text(134);
+        division_status status = division_status::done;
+        divide_with_remainder(a, b, &q, &status);
+        // A failure text ends with its own line end, a division line not.
+        textres::print_format(text_after(134, status == division_status::done), {});
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }
@@ -116,29 +126,30 @@ void gcd_lcm() {
         const whole first = a, second = b;
         // The last nonzero divisor, with its sign.
         whole g{0, false};
-        bool check_failed = false;
+        // How the last step went: a failure ends the steps (r is 0), and
+        // its text ends with its own line end, a division line not.
+        division_status status = division_status::done;
         std::uint64_t r = 0;
         do {
             whole q{};
-            division_status status = division_status::done;
             r = divide_with_remainder(a, b, &q, &status);
-            if (status == division_status::check_failed) check_failed = true;
             if (r == 0) g = b;
             a = b;
             b = {r, false};
-            if (keys::is_cancel(anykey_with_hint(156))) return;
+            if (keys::is_cancel(anykey_with_hint(156, status == division_status::done))) return;
         } while (r != 0);
         // After a failed check the divisor of the last step is no GCD.
+        const bool check_failed = status == division_status::check_failed;
         if (!check_failed) {
-            print_numbers(138, {first, second, g});
+            print_numbers(138, {first, second, g}, status == division_status::done);
             // A x B / g: its magnitude, and the sign of the three together.
             std::uint64_t lcm = 0;
             const bool negative = (first.negative != second.negative) != g.negative;
             if (numbers::least_common_multiple(first.magnitude, second.magnitude, g.magnitude, lcm))
                 print_numbers(139, {numbers::make_whole(lcm, negative)});
-            else textres::print_text(170);
+            else textres::print_format(text_after(170), {});
         }
-        textres::print_text(140);
+        textres::print_format(text_after(140, !check_failed), {});
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }

@@ -53,6 +53,7 @@ TEST(euclid_division, failures_show_their_text_before_the_prompt) {
         k.insert(k.end(), c.entries.begin(), c.entries.end());
         const auto run = s.run(k);
         EXPECT_EQ(run.row(4), c.text);
+        EXPECT_EQ(run.row(6), "F2:new F6:quit");  // below the failure text's own line end
         k.push_back(F2);
         EXPECT_EQ(s.run(k).row(2), "a:");  // started again: the first prompt
         k.back() = F6;

@@ -254,11 +254,12 @@ TEST(exact_number_tools, screens_at_21_by_8_show_the_exact_results) {
     EXPECT_EQ(most.screen_text(),
               "EUCLID DIVISION\na: -99999999999999999\n99\nb: -1\n-9999999999999999999=\n-1x999999999999999999\n"
               "9+0\nF2:new F6:quit");
-    // No "Check failed" and no false GCD: the exact steps and results.
+    // No "Check failed" and no false GCD: the exact steps and results. The
+    // LCM's line fills its row, and the prompt follows on the next.
     const auto gcd = calc.run(sim::keys({F4, "9007199254740991", ENTER, "3", ENTER, ENTER, ENTER}));
     EXPECT_EQ(gcd.screen_text(),
-              "9007199254740991=3x30\n02399751580330+1\n3=1x3+0\nGCD(9007199254740991,\n3)=1\n"
-              "LCM=27021597764222973\n\nF2:new F6:quit");
+              "b: 3\n9007199254740991=3x30\n02399751580330+1\n3=1x3+0\nGCD(9007199254740991,\n3)=1\n"
+              "LCM=27021597764222973\nF2:new F6:quit");
     // 19 nines x 2 passes 2^64 - 1.
     const auto over = calc.run(sim::keys({F4, "9999999999999999999", ENTER, "2", ENTER, ENTER, ENTER}));
     EXPECT_EQ(over.screen_text(),
@@ -266,7 +267,27 @@ TEST(exact_number_tools, screens_at_21_by_8_show_the_exact_results) {
               "|LCM| above 2^64-1\nF2:new F6:quit");
     const auto base = calc.run(sim::keys({F2, "9999999999999999", ENTER, "16", ENTER}));
     EXPECT_EQ(base.screen_text(),
-              "BASE CONVERSION\nNumber:\n9999999999999999\nBase: 16\n2386F26FC0FFFF\nF2:new F6:quit\n\n");
+              "BASE CONVERSION\nN=9999999999999999\nBase: 16\n2386F26FC0FFFF\nF2:new F6:quit\n\n\n");
+}
+
+// Lines of exactly one, two or three rows (entries, division lines, the
+// hint after them) leave no blank row before what follows.
+TEST(exact_number_tools, lines_that_fill_their_rows_leave_no_blank_row_at_21_by_8) {
+    shipped_tools calc(21, 8);
+    // "a: " and 18 digits, then a division line of 42 characters.
+    const auto division = calc.run(sim::keys({F3, "123456789012345678", ENTER, "-5", ENTER}));
+    EXPECT_EQ(division.screen_text(),
+              "EUCLID DIVISION\na: 123456789012345678\nb: -5\n123456789012345678=-5\nx-24691357802469135+3\n"
+              "F2:new F6:quit\n\n");
+    // A first step of 63 characters, then one of 61 on the bottom row.
+    std::vector<dos::key_code> k = sim::keys({F4, "-9999999999999999999", "7540113804746346429", ENTER});
+    EXPECT_EQ(calc.run(k).screen_text(),
+              "a: -99999999999999999\n99\nb: 754011380474634642\n9\n-9999999999999999999=\n7540113804746346429x-\n"
+              "2+5080227609492692859\nKey:next Esc:leave");
+    k.push_back(ENTER);
+    EXPECT_EQ(calc.run(k).screen_text(),
+              "9\n-9999999999999999999=\n7540113804746346429x-\n2+5080227609492692859\n7540113804746346429=5\n"
+              "080227609492692859x1+\n2459886195253653570\nKey:next Esc:leave");
 }
 
 }  // namespace
