@@ -46,12 +46,15 @@ const char* text_after(std::uint16_t n, bool follows_line = true) {
     return follows_line ? after_line(text) : text;
 }
 
+// Text n, with no arguments, as text_after() gives it.
+void print_after(std::uint16_t n, bool follows_line = true) { textres::print_format(text_after(n, follows_line), {}); }
+
 // Both entries with the minus sign allowed.
 void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
     useofoperator = 1;
     textres::print_text(first_prompt);
     a = read_whole();
-    textres::print_format(text_after(static_cast<std::uint16_t>(first_prompt + 1)), {});
+    print_after(static_cast<std::uint16_t>(first_prompt + 1));
     b = read_whole();
     useofoperator = 0;
 }
@@ -108,7 +111,7 @@ void euclid_division() {
         division_status status = division_status::done;
         divide_with_remainder(a, b, &q, &status);
         // A failure text ends with its own line end, a division line not.
-        textres::print_format(text_after(134, status == division_status::done), {});
+        print_after(134, status == division_status::done);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }
@@ -147,9 +150,9 @@ void gcd_lcm() {
             const bool negative = (first.negative != second.negative) != g.negative;
             if (numbers::least_common_multiple(first.magnitude, second.magnitude, g.magnitude, lcm))
                 print_numbers(139, {numbers::make_whole(lcm, negative)});
-            else textres::print_format(text_after(170), {});
+            else print_after(170);
         }
-        textres::print_format(text_after(140, !check_failed), {});
+        print_after(140, !check_failed);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }
