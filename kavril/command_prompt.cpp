@@ -38,7 +38,7 @@ void prompt_loop() {
         const bool dropped = string_or_ctrl_c(line, line_limit) < 0;
         if (dropped) put_text("^C");
         // Text 29 ends the typed line, which may have filled its row.
-        textres::print_format(after_line(readtxt(29)), {});
+        textres::print_text_after_line(29);
         if (dropped) continue;
         if (ERROR == 0) {
             const int result = dos::run_command(line);

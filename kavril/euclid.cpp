@@ -47,7 +47,10 @@ const char* text_after(std::uint16_t n, bool follows_line = true) {
 }
 
 // Text n, with no arguments, as text_after() gives it.
-void print_after(std::uint16_t n, bool follows_line = true) { textres::print_format(text_after(n, follows_line), {}); }
+void print_after(std::uint16_t n, bool follows_line = true) {
+    if (follows_line) textres::print_text_after_line(n);
+    else textres::print_text(n);
+}
 
 // Both entries with the minus sign allowed.
 void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
