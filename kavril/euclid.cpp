@@ -69,7 +69,8 @@ void print_numbers(std::uint16_t n, std::initializer_list<whole> values, bool fo
     const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
     int count = 0;
     for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
-    textres::print_format(text_after(n, follows_line), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
+    textres::print_format(text_after(n, follows_line),
+                          std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
 }
 
 std::uint16_t failure_text(division_status status) {

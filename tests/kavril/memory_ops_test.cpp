@@ -183,7 +183,8 @@ TEST(memory_write, writes_the_typed_string_from_the_first_byte_of_the_line) {
 TEST(memory_tool, lines_that_fill_their_rows_leave_no_blank_row) {
     scenario s;
     const auto written = s.run(keys({F3, "21", ENTER, ENTER, "ABCDEFGHIJKLM", ENTER}), {{0, std::string(21, 'a')}});
-    EXPECT_EQ(written.screen_text(), "Length: 21\nEnter: here\n" + std::string(21, 'a') + "\nString: abcdefghijklm\n13 written\n\n\n0001:0004  97");
+    EXPECT_EQ(written.screen_text(), "Length: 21\nEnter: here\n" + std::string(21, 'a') +
+                                         "\nString: abcdefghijklm\n13 written\n\n\n0001:0004  97");
     const std::string pattern = "Q" + std::string(34, 'Z') + "Q";  // 42 with "Find: "
     const std::string replacement(21, 'X');
     const auto search = s.run(keys({F2, pattern.c_str(), ENTER, replacement.c_str(), ENTER}));
