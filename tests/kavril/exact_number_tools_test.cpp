@@ -273,21 +273,28 @@ TEST(exact_number_tools, screens_at_21_by_8_show_the_exact_results) {
 // Lines of exactly one, two or three rows (entries, division lines, the
 // hint after them) leave no blank row before what follows.
 TEST(exact_number_tools, lines_that_fill_their_rows_leave_no_blank_row_at_21_by_8) {
+    struct fill_case {
+        std::vector<dos::key_code> keys;
+        const char* screen;
+    };
+    const std::vector<dos::key_code> first_step = sim::keys({F4, "-9999999999999999999", "7540113804746346429", ENTER});
+    std::vector<dos::key_code> second_step = first_step;
+    second_step.push_back(ENTER);
+    const fill_case cases[] = {
+        // "a: " and 18 digits, then a division line of 42 characters.
+        {sim::keys({F3, "123456789012345678", ENTER, "-5", ENTER}),
+         "EUCLID DIVISION\na: 123456789012345678\nb: -5\n123456789012345678=-5\nx-24691357802469135+3\n"
+         "F2:new F6:quit\n\n"},
+        // A first step of 63 characters, then one of 61 on the bottom row.
+        {first_step,
+         "a: -99999999999999999\n99\nb: 754011380474634642\n9\n-9999999999999999999=\n7540113804746346429x-\n"
+         "2+5080227609492692859\nKey:next Esc:leave"},
+        {second_step,
+         "9\n-9999999999999999999=\n7540113804746346429x-\n2+5080227609492692859\n7540113804746346429=5\n"
+         "080227609492692859x1+\n2459886195253653570\nKey:next Esc:leave"},
+    };
     shipped_tools calc(21, 8);
-    // "a: " and 18 digits, then a division line of 42 characters.
-    const auto division = calc.run(sim::keys({F3, "123456789012345678", ENTER, "-5", ENTER}));
-    EXPECT_EQ(division.screen_text(),
-              "EUCLID DIVISION\na: 123456789012345678\nb: -5\n123456789012345678=-5\nx-24691357802469135+3\n"
-              "F2:new F6:quit\n\n");
-    // A first step of 63 characters, then one of 61 on the bottom row.
-    std::vector<dos::key_code> k = sim::keys({F4, "-9999999999999999999", "7540113804746346429", ENTER});
-    EXPECT_EQ(calc.run(k).screen_text(),
-              "a: -99999999999999999\n99\nb: 754011380474634642\n9\n-9999999999999999999=\n7540113804746346429x-\n"
-              "2+5080227609492692859\nKey:next Esc:leave");
-    k.push_back(ENTER);
-    EXPECT_EQ(calc.run(k).screen_text(),
-              "9\n-9999999999999999999=\n7540113804746346429x-\n2+5080227609492692859\n7540113804746346429=5\n"
-              "080227609492692859x1+\n2459886195253653570\nKey:next Esc:leave");
+    for (const fill_case& c : cases) EXPECT_EQ(calc.run(c.keys).screen_text(), c.screen);
 }
 
 }  // namespace
