@@ -41,6 +41,10 @@ void put_line(const char* text) {
 
 void put_char(char c) { put_bytes(&c, 1); }
 
+const char* after_line(const char* text) {
+    return text[0] == '\n' && dos::read_text_info().curx == 1 ? text + 1 : text;
+}
+
 void report_error(const char* prefix) { report_error(prefix, dos::error_code()); }
 
 void report_error(const char* prefix, int code) {

@@ -12,6 +12,11 @@ void put_text(const char* text);  // as is, no line end
 void put_bytes(const char* bytes, std::size_t count);
 void put_line(const char* text);  // followed by a line end, as puts
 void put_char(char c);
+// `text` as printed right after a line that has no line end of its own:
+// where that line filled its row, the console's wrap at the right edge has
+// begun the next row already (the cursor stands at column 1), and a line
+// end leading `text` is left out, as it would leave a blank row.
+const char* after_line(const char* text);
 // "<prefix>: <system message>\n" on the error stream for the last failure,
 // or for the failure whose error code was kept.
 void report_error(const char* prefix);

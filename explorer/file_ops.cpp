@@ -30,10 +30,11 @@ void search_files(char (&path)[129]) {
     for (bool shown = false;; shown = true) {
         if (ERROR != 0) return;
         if (fsearres != 0) {
-            // Below the pattern, or on a screen of its own after a match's
-            // details, whose last row it would scroll away.
+            // Below the pattern (which may have filled its row), or on a
+            // screen of its own after a match's details, whose last row it
+            // would scroll away.
             if (shown) dos::clear_screen();
-            else put_text("\n");
+            else put_text(after_line("\n"));
             report_error("Error");
             anykey();
             return;

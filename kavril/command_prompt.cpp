@@ -35,12 +35,11 @@ void prompt_loop() {
         // A directory too long for the buffer is shown as nothing.
         if (dos::current_directory(directory, sizeof directory) != 0) directory[0] = 0;
         textres::print_text(28, {static_cast<const char*>(directory)});
-        if (string_or_ctrl_c(line, line_limit) < 0) {
-            put_text("^C");
-            textres::print_text(29);
-            continue;
-        }
-        textres::print_text(29);
+        const bool dropped = string_or_ctrl_c(line, line_limit) < 0;
+        if (dropped) put_text("^C");
+        // Text 29 ends the typed line, which may have filled its row.
+        textres::print_text_after_line(29);
+        if (dropped) continue;
         if (ERROR == 0) {
             const int result = dos::run_command(line);
             ERROR = static_cast<std::int16_t>(result);

@@ -28,7 +28,8 @@ void convert_base() {
         dos::clear_screen();
         textres::print_text(126);
         const std::uint64_t entered = whole_number(19);
-        textres::print_text(127);
+        // The digits typed may fill their row.
+        textres::print_text_after_line(127);
         long double typed_base = 0;
         std::modf(number(0, 5), &typed_base);
         const auto base = static_cast<std::uint16_t>(static_cast<std::uint32_t>(typed_base) & 0xFFFFu);
@@ -46,9 +47,10 @@ void convert_base() {
         const std::uint64_t rebuilt = numbers::value_of_digits(digits, count, base);
         if (rebuilt != entered) {
             char text[numbers::decimal_size];
-            textres::print_text(128, {numbers::decimal_text({rebuilt, false}, text)});
+            textres::print_text_after_line(128, {numbers::decimal_text({rebuilt, false}, text)});
         }
-        textres::print_text(129);
+        // The digits (or the number rebuilt) may fill their last row.
+        textres::print_text_after_line(129);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }

@@ -4,9 +4,10 @@
 //
 // Texts: 130/131 division heading (PC/calculator, plain lines); 132, 133
 // prompts; 134 final prompt; 135 GCD heading (plain line); 136, 137 prompts;
-// 138 A, B, GCD; 139 LCM; 170 an LCM above 2^64 - 1 (no arguments); 140
-// final prompt; 164/165 a division a, b, q, r (PC/calculator); 166, 167,
-// 169 failures (plain lines); 156 the keys of the wait between two steps.
+// 138 A, B, GCD; 139 LCM; 170 an LCM whose magnitude passes 2^64 - 1 (no
+// arguments); 140 final prompt; 164/165 a division a, b, q, r
+// (PC/calculator); 166, 167, 169 failures (plain lines); 156 the keys of
+// the wait between two steps.
 // Numbers are passed to the texts as strings of digits.
 #include "kavril/euclid.h"
 
@@ -38,23 +39,38 @@ whole read_whole() {
     return numbers::make_whole(magnitude, negative);
 }
 
+// Text n, printed after a line without its line end (an entry, a division
+// line, a result) when `follows_line`, else after a line ended by its own.
+const char* text_after(std::uint16_t n, bool follows_line = true) {
+    const char* text = readtxt(n);
+    return follows_line ? after_line(text) : text;
+}
+
+// Text n, with no arguments, as text_after() gives it.
+void print_after(std::uint16_t n, bool follows_line = true) {
+    if (follows_line) textres::print_text_after_line(n);
+    else textres::print_text(n);
+}
+
 // Both entries with the minus sign allowed.
 void read_operands(std::uint16_t first_prompt, whole& a, whole& b) {
     useofoperator = 1;
     textres::print_text(first_prompt);
     a = read_whole();
-    textres::print_text(static_cast<std::uint16_t>(first_prompt + 1));
+    print_after(static_cast<std::uint16_t>(first_prompt + 1));
     b = read_whole();
     useofoperator = 0;
 }
 
-// Prints text n with the decimal digits of each value as its strings.
-void print_numbers(std::uint16_t n, std::initializer_list<whole> values) {
+// Prints text n as text_after() gives it, with the decimal digits of each
+// value as its strings.
+void print_numbers(std::uint16_t n, std::initializer_list<whole> values, bool follows_line = true) {
     char digits[4][numbers::decimal_size] = {};
     const textres::text_arg args[4] = {digits[0], digits[1], digits[2], digits[3]};
     int count = 0;
     for (const whole& w : values) numbers::decimal_text(w, digits[count++]);
-    textres::print_format(readtxt(n), std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
+    textres::print_format(text_after(n, follows_line),
+                          std::span<const textres::text_arg>(args, static_cast<std::size_t>(count)));
 }
 
 std::uint16_t failure_text(division_status status) {
@@ -84,7 +100,7 @@ std::uint64_t divide_with_remainder(whole a, whole b, whole* q, division_status*
         how = division_status::check_failed;
     }
     if (status != nullptr) *status = how;
-    put_line(readtxt(failure_text(how)));
+    put_line(text_after(failure_text(how)));
     ERROR = 1;
     return 0;
 }
@@ -96,8 +112,10 @@ void euclid_division() {
         whole a{}, b{};
         read_operands(132, a, b);
         whole q{};
-        divide_with_remainder(a, b, &q);
-        textres::print_text(134);
+        division_status status = division_status::done;
+        divide_with_remainder(a, b, &q, &status);
+        // A failure text ends with its own line end, a division line not.
+        print_after(134, status == division_status::done);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }
@@ -113,29 +131,32 @@ void gcd_lcm() {
             a = {0, false};
         }
         const whole first = a, second = b;
-        // The last nonzero divisor's magnitude: a greatest common divisor
-        // is never negative, whatever the sign of that divisor.
-        std::uint64_t g = 0;
-        bool check_failed = false;
+        // The last nonzero divisor, with its sign.
+        whole g{0, false};
+        // How the last step went: a failure ends the steps (r is 0), and
+        // its text ends with its own line end, a division line not.
+        division_status status = division_status::done;
         std::uint64_t r = 0;
         do {
             whole q{};
-            division_status status = division_status::done;
             r = divide_with_remainder(a, b, &q, &status);
-            if (status == division_status::check_failed) check_failed = true;
-            if (r == 0) g = b.magnitude;
+            if (r == 0) g = b;
             a = b;
             b = {r, false};
-            if (keys::is_cancel(anykey_with_hint(156))) return;
+            if (keys::is_cancel(anykey_with_hint(156, status == division_status::done))) return;
         } while (r != 0);
         // After a failed check the divisor of the last step is no GCD.
+        const bool check_failed = status == division_status::check_failed;
         if (!check_failed) {
-            print_numbers(138, {first, second, {g, false}});
+            print_numbers(138, {first, second, g}, status == division_status::done);
+            // A x B / g: its magnitude, and the sign of the three together.
             std::uint64_t lcm = 0;
-            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g, lcm)) print_numbers(139, {{lcm, false}});
-            else textres::print_text(170);
+            const bool negative = (first.negative != second.negative) != g.negative;
+            if (numbers::least_common_multiple(first.magnitude, second.magnitude, g.magnitude, lcm))
+                print_numbers(139, {numbers::make_whole(lcm, negative)});
+            else print_after(170);
         }
-        textres::print_text(140);
+        print_after(140, !check_failed);
         if (waitforkey(keys::F6, keys::F2, 0) == keys::F6) return;
     }
 }

@@ -1,15 +1,18 @@
 #include "kavril/key_hint.h"
 
 #include "console/input.h"
+#include "console/output.h"
 #include "textres/print_text.h"
 #include "textres/reader.h"
 
-dos::key_code anykey_with_hint(std::uint16_t hint) {
+dos::key_code anykey_with_hint(std::uint16_t hint, bool follows_line) {
+    const char* text = readtxt(hint);
+    if (follows_line) text = after_line(text);
     int line_ends = 0;
-    for (const char* p = readtxt(hint); *p != 0; ++p) line_ends += *p == '\n' ? 1 : 0;
+    for (const char* p = text; *p != 0; ++p) line_ends += *p == '\n' ? 1 : 0;
     dos::console_flush();
     const int column = dos::read_text_info().curx;
-    textres::print_text(hint);
+    textres::print_format(text, {});
     dos::console_flush();
     const int last_row = dos::read_text_info().cury;
     const int first_row = last_row - line_ends;  // a line end on the last row scrolls the screen

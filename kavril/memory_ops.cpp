@@ -35,12 +35,13 @@ void write_string(memory_address& current) {
     textres::print_text(178);
     const double last = memory_view(current.segment, current.offset, length, 0, 1, 3);
     current = normalise(last - length + 1);
-    textres::print_text(179);
+    // The view's line and the string typed may each fill their last row.
+    textres::print_text_after_line(179);
     char typed[longest_string + 2] = {};
     const auto count = static_cast<int>(string(typed, longest_string));
     if (ERROR == 0) {
         const double written = write_memory(typed, count, current.segment, current.offset);
-        textres::print_text(180, {written});
+        textres::print_text_after_line(180, {written});
     }
     anykey();
 }

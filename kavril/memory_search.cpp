@@ -108,11 +108,14 @@ void search_memory(memory_address& current) {
     textres::print_text(181);
     s.n = static_cast<int>(string(s.pattern, longest_string));
     if (s.n == 0) s.pattern[0] = 0;  // a cancelled input leaves an empty search string
-    textres::print_text(182);
+    // The search string follows its prompt on the row and may fill it; the
+    // replacement starts a row of its own, so only one typed may have.
+    textres::print_text_after_line(182);
     s.m = static_cast<int>(string(s.replacement, static_cast<std::int16_t>(s.n - 1)));
     // A shorter replacement is padded with zero bytes: it always covers n bytes.
     std::memset(s.replacement + s.m, 0, sizeof s.replacement - static_cast<std::size_t>(s.m));
-    show_line(183);
+    const char* from = readtxt(183);
+    put_line(s.m > 0 ? after_line(from) : from);
     read_address(current.segment, current.offset);
     if (ERROR != 0) return;
 

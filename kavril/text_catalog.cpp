@@ -220,7 +220,7 @@ constexpr std::array<text_use, text_count> catalog{{
     line(167, after),                   // check failed
     line(168, after),                   // not whole numbers
     line(169, after),                   // entry cancelled
-    fmt(170, after),                    // GCD and LCM: an LCM above 2^64 - 1
+    fmt(170, after),                    // GCD and LCM: an LCM whose magnitude passes 2^64 - 1
     fmt(171, after),                    // box too wide
     line(172, top),                     // memory tool menu
     unused(173),

@@ -316,6 +316,10 @@ void print_text(std::uint16_t n, std::initializer_list<text_arg> args) {
     print_format(readtxt(n), std::span<const text_arg>(args.begin(), args.size()));
 }
 
+void print_text_after_line(std::uint16_t n, std::initializer_list<text_arg> args) {
+    print_format(after_line(readtxt(n)), std::span<const text_arg>(args.begin(), args.size()));
+}
+
 int parse_conversions(std::string_view text, std::span<arg_kind> out) {
     const char* p = text.data();
     const char* const end = p + text.size();

@@ -59,6 +59,10 @@ inline void print_format(const char* format, std::initializer_list<text_arg> arg
 
 // Fetches text n (readtxt) and prints it as a format with `args`.
 void print_text(std::uint16_t n, std::initializer_list<text_arg> args = {});
+// The same right after a line without its line end: as after_line() gives
+// the text (console/output.h), so that a line that filled its row is not
+// followed by a blank row.
+void print_text_after_line(std::uint16_t n, std::initializer_list<text_arg> args = {});
 
 // The kinds of the conversions in `format`, in order ("%%" is none), into
 // `out`. Returns how many there are, or -1 when a conversion is not one

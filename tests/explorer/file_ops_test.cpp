@@ -135,6 +135,10 @@ TEST(explorer_file_ops, search_shows_each_match_then_the_end) {
     EXPECT_NE(none.err.find("Error: "), std::string::npos);
     EXPECT_EQ(none.row(1), "Find :d:\\*.zip");
     EXPECT_EQ(none.row(2), "Error: No such file o");
+    // A pattern that fills its row has the report right below it.
+    const auto full = x.ops(keys({F3, "d:\\abcdefgh.zip", ENTER}));
+    EXPECT_EQ(full.row(1), "Find :d:\\abcdefgh.zip");
+    EXPECT_EQ(full.row(2), "Error: No such file o");
 }
 
 TEST(explorer_file_ops, a_long_pattern_is_shown_by_its_end_and_leaves_the_found_name_in_view) {

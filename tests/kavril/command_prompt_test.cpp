@@ -35,6 +35,18 @@ TEST(command_prompt, runs_the_typed_line_and_shows_its_output_after_it) {
     EXPECT_EQ(left.row(1), "Item 1");
 }
 
+// A typed line that fills its row is ended by the wrap at the right edge:
+// the output follows on the next row, with no blank row between.
+TEST(command_prompt, a_line_that_fills_its_row_leaves_no_blank_row) {
+    tool_test::scenario s(prompt_texts());
+    s.m.command_output = {"hello\n"};
+    const std::string line = "echo hello" + std::string(6, ' ') + "x";  // 21 with the prompt
+    const auto run = s.run(keys({"5", line.c_str(), ENTER}));
+    EXPECT_EQ(run.row(1), "C:\\>" + line);
+    EXPECT_EQ(run.row(2), "hello");
+    EXPECT_EQ(run.row(3), "Key:next Esc:leave");
+}
+
 TEST(command_prompt, shows_the_current_directory) {
     tool_test::scenario s(prompt_texts());
     s.drive.write("WORK/x", "");

@@ -53,6 +53,7 @@ TEST(euclid_division, failures_show_their_text_before_the_prompt) {
         k.insert(k.end(), c.entries.begin(), c.entries.end());
         const auto run = s.run(k);
         EXPECT_EQ(run.row(4), c.text);
+        EXPECT_EQ(run.row(6), "F2:new F6:quit");  // below the failure text's own line end
         k.push_back(F2);
         EXPECT_EQ(s.run(k).row(2), "a:");  // started again: the first prompt
         k.back() = F6;
@@ -118,7 +119,8 @@ TEST(gcd_lcm, runs_euclid_step_by_step_with_a_key_between_steps) {
     EXPECT_EQ(cancelled.out.find("GCD("), std::string::npos);
 }
 
-TEST(gcd_lcm, swaps_a_zero_divisor_and_never_shows_a_negative_gcd) {
+// The GCD is the last nonzero divisor with its sign, the LCM A x B / GCD.
+TEST(gcd_lcm, gcd_has_the_last_divisors_sign_and_lcm_that_of_a_b_over_gcd) {
     struct gcd_case {
         const char* a;
         const char* b;
@@ -126,7 +128,10 @@ TEST(gcd_lcm, swaps_a_zero_divisor_and_never_shows_a_negative_gcd) {
     };
     const gcd_case cases[] = {
         {"7", "0", {"0=7x0+0", "GCD(0,7)=7", "LCM=0", "F2:new F6:quit"}},
-        {"8", "-4", {"8=-4x-2+0", "GCD(8,-4)=4", "LCM=8", "F2:new F6:quit"}},
+        {"-7", "0", {"0=-7x0+0", "GCD(0,-7)=-7", "LCM=0", "F2:new F6:quit"}},
+        {"8", "-4", {"8=-4x-2+0", "GCD(8,-4)=-4", "LCM=8", "F2:new F6:quit"}},
+        {"-8", "4", {"-8=4x-2+0", "GCD(-8,4)=4", "LCM=-8", "F2:new F6:quit"}},
+        {"-12", "-4", {"-12=-4x3+0", "GCD(-12,-4)=-4", "LCM=-12", "F2:new F6:quit"}},
         {"-8", "-12", {"-8=-12x1+4", "-12=4x-3+0", "GCD(-8,-12)=4", "LCM=24"}},
         {"0", "0", {"Division by zero", "", "GCD(0,0)=0", "LCM=0"}},
     };

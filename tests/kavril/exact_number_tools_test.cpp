@@ -79,20 +79,25 @@ std::vector<std::string> gcd_transcript(i128 a, i128 b) {
         lines.push_back(division_line(a, b));
         r = a % b;
         if (r < 0) r += b < 0 ? -b : b;
-        if (r == 0) g = b < 0 ? -b : b;
+        if (r == 0) g = b;
         a = b;
         b = r;
     } while (r != 0);
     lines.push_back("GCD(" + decimal(first) + "," + decimal(second) + ")=" + decimal(g));
-    const u128 lcm = first == 0 ? 0 : static_cast<u128>((first < 0 ? -first : first) / g) * static_cast<u128>(second < 0 ? -second : second);
-    lines.push_back(lcm > max64 ? "LCM above 2^64-1" : "LCM=" + decimal(static_cast<i128>(lcm)));
+    // A x B / g, whose magnitude may pass 128 bits' signed range: its
+    // magnitude and sign apart.
+    const auto magnitude = [](i128 v) { return static_cast<u128>(v < 0 ? -v : v); };
+    const u128 lcm = magnitude(first / g) * magnitude(second);
+    const bool negative = lcm != 0 && ((first < 0) != (second < 0)) != (g < 0);
+    lines.push_back(lcm > max64 ? "|LCM| above 2^64-1"
+                                : "LCM=" + std::string(negative ? "-" : "") + decimal(static_cast<i128>(lcm)));
     return lines;
 }
 
 // The lines of the PC's output that the Euclid tools print as results.
 std::vector<std::string> result_lines(const std::string& out) {
     static const std::regex line(
-        R"(-?[0-9]+ = -?[0-9]+ x -?[0-9]+ \+ -?[0-9]+|GCD\(-?[0-9]+,-?[0-9]+\)=-?[0-9]+|LCM=-?[0-9]+|LCM above 2\^64-1|Check failed: the|Division by zero)");
+        R"(-?[0-9]+ = -?[0-9]+ x -?[0-9]+ \+ -?[0-9]+|GCD\(-?[0-9]+,-?[0-9]+\)=-?[0-9]+|LCM=-?[0-9]+|\|LCM\| above 2\^64-1|Check failed: the|Division by zero)");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
         found.push_back(it->str());
@@ -200,10 +205,11 @@ TEST(exact_number_tools, gcd_and_lcm_show_every_step_exactly) {
     // An LCM past 2^64 - 1 says so instead of showing a rounded value.
     const std::vector<std::string> over = gcd_run(pc, "9999999999999999999", "9999999999999999998");
     ASSERT_FALSE(over.empty());
-    EXPECT_EQ(over.back(), "LCM above 2^64-1");
+    EXPECT_EQ(over.back(), "|LCM| above 2^64-1");
     for (const std::string& a : edge_entries)
-        for (const std::string& b : {std::string("0"), std::string("-1"), std::string("254"),
-                                     std::string("-9999999999999999999"), std::string("9223372036854775808")})
+        for (const std::string& b : {std::string("0"), std::string("-1"), std::string("254"), std::string("-2"),
+                                     std::string("-9999999999999999999"), std::string("9223372036854775808"),
+                                     std::string("-9223372036854775808")})
             EXPECT_EQ(gcd_run(pc, a, b), gcd_transcript(parse(a), parse(b))) << a << ", " << b;
     std::mt19937_64 random(1225);
     const std::vector<std::string> a = random_entries(random, 12, true);
@@ -248,19 +254,47 @@ TEST(exact_number_tools, screens_at_21_by_8_show_the_exact_results) {
     EXPECT_EQ(most.screen_text(),
               "EUCLID DIVISION\na: -99999999999999999\n99\nb: -1\n-9999999999999999999=\n-1x999999999999999999\n"
               "9+0\nF2:new F6:quit");
-    // No "Check failed" and no false GCD: the exact steps and results.
+    // No "Check failed" and no false GCD: the exact steps and results. The
+    // LCM's line fills its row, and the prompt follows on the next.
     const auto gcd = calc.run(sim::keys({F4, "9007199254740991", ENTER, "3", ENTER, ENTER, ENTER}));
     EXPECT_EQ(gcd.screen_text(),
-              "9007199254740991=3x30\n02399751580330+1\n3=1x3+0\nGCD(9007199254740991,\n3)=1\n"
-              "LCM=27021597764222973\n\nF2:new F6:quit");
+              "b: 3\n9007199254740991=3x30\n02399751580330+1\n3=1x3+0\nGCD(9007199254740991,\n3)=1\n"
+              "LCM=27021597764222973\nF2:new F6:quit");
     // 19 nines x 2 passes 2^64 - 1.
     const auto over = calc.run(sim::keys({F4, "9999999999999999999", ENTER, "2", ENTER, ENTER, ENTER}));
     EXPECT_EQ(over.screen_text(),
               "9999999999999999999=2\nx4999999999999999999+\n1\n2=1x2+0\nGCD(99999999999999999\n99,2)=1\n"
-              "LCM above 2^64-1\nF2:new F6:quit");
+              "|LCM| above 2^64-1\nF2:new F6:quit");
     const auto base = calc.run(sim::keys({F2, "9999999999999999", ENTER, "16", ENTER}));
     EXPECT_EQ(base.screen_text(),
-              "BASE CONVERSION\nNumber:\n9999999999999999\nBase: 16\n2386F26FC0FFFF\nF2:new F6:quit\n\n");
+              "BASE CONVERSION\nN=9999999999999999\nBase: 16\n2386F26FC0FFFF\nF2:new F6:quit\n\n\n");
+}
+
+// Lines of exactly one, two or three rows (entries, division lines, the
+// hint after them) leave no blank row before what follows.
+TEST(exact_number_tools, lines_that_fill_their_rows_leave_no_blank_row_at_21_by_8) {
+    struct fill_case {
+        std::vector<dos::key_code> keys;
+        const char* screen;
+    };
+    const std::vector<dos::key_code> first_step = sim::keys({F4, "-9999999999999999999", "7540113804746346429", ENTER});
+    std::vector<dos::key_code> second_step = first_step;
+    second_step.push_back(ENTER);
+    const fill_case cases[] = {
+        // "a: " and 18 digits, then a division line of 42 characters.
+        {sim::keys({F3, "123456789012345678", ENTER, "-5", ENTER}),
+         "EUCLID DIVISION\na: 123456789012345678\nb: -5\n123456789012345678=-5\nx-24691357802469135+3\n"
+         "F2:new F6:quit\n\n"},
+        // A first step of 63 characters, then one of 61 on the bottom row.
+        {first_step,
+         "a: -99999999999999999\n99\nb: 754011380474634642\n9\n-9999999999999999999=\n7540113804746346429x-\n"
+         "2+5080227609492692859\nKey:next Esc:leave"},
+        {second_step,
+         "9\n-9999999999999999999=\n7540113804746346429x-\n2+5080227609492692859\n7540113804746346429=5\n"
+         "080227609492692859x1+\n2459886195253653570\nKey:next Esc:leave"},
+    };
+    shipped_tools calc(21, 8);
+    for (const fill_case& c : cases) EXPECT_EQ(calc.run(c.keys).screen_text(), c.screen);
 }
 
 }  // namespace

@@ -178,6 +178,25 @@ TEST(memory_write, writes_the_typed_string_from_the_first_byte_of_the_line) {
     EXPECT_EQ(cancelled.row(1), "abcdefgh.............");
 }
 
+// A dump line, a string or a search string that fills its row is ended by
+// the wrap at the right edge: what follows takes the next row.
+TEST(memory_tool, lines_that_fill_their_rows_leave_no_blank_row) {
+    scenario s;
+    const auto written = s.run(keys({F3, "21", ENTER, ENTER, "ABCDEFGHIJKLM", ENTER}), {{0, std::string(21, 'a')}});
+    EXPECT_EQ(written.screen_text(), "Length: 21\nEnter: here\n" + std::string(21, 'a') +
+                                         "\nString: abcdefghijklm\n13 written\n\n\n0001:0004  97");
+    const std::string pattern = "Q" + std::string(34, 'Z') + "Q";  // 42 with "Find: "
+    const std::string replacement(21, 'X');
+    const auto search = s.run(keys({F2, pattern.c_str(), ENTER, replacement.c_str(), ENTER}));
+    EXPECT_EQ(search.row(3), "Replace:");
+    EXPECT_EQ(search.row(4), std::string(21, 'x'));
+    EXPECT_EQ(search.row(5), "From:");
+    // An empty replacement leaves its row blank, as before.
+    const auto none = s.run(keys({F2, "QZ", ENTER, ESC}));
+    EXPECT_EQ(none.row(3), "");
+    EXPECT_EQ(none.row(4), "From:");
+}
+
 TEST(memory_search, a_partial_match_restarts_at_the_byte_after_its_first_byte) {
     scenario s;
     const auto run = run_script(s, script().now(keys({F2, "AAB", ENTER, ESC, "0000", "0000"})).later({ESC, ENTER, F1}),

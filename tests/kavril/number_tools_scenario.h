@@ -38,7 +38,7 @@ inline std::vector<std::pair<int, std::string>> number_texts() {
         {123, "%-19.0Lf\n"},
         {124, "%-19s\n"},
         {125, "F2:new F6:quit"},
-        {126, "BASE CONVERSION\nNumber:\n"},
+        {126, "BASE CONVERSION\nN="},
         {127, "\nBase: "},
         {128, "\nPrecision lost:\n%s"},
         {129, "\nF2:new F6:quit"},
@@ -60,7 +60,7 @@ inline std::vector<std::pair<int, std::string>> number_texts() {
         {167, "\nCheck failed: the\nnumbers are too big"},
         {168, "\nNot whole numbers"},
         {169, "\nInput cancelled"},
-        {170, "\nLCM above 2^64-1"},
+        {170, "\n|LCM| above 2^64-1"},
     };
 }
 
