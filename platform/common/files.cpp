@@ -48,13 +48,7 @@ namespace dos {
 long long faults::write_budget = -1;
 int faults::signal_at_write = 0;
 long long faults::writes_before_signal = -1;
-long long faults::calls_before_hook = -1;
-void (*faults::hook)() = nullptr;
 bool faults::no_unnamed_files = false;
-
-void faults::checkpoint() {
-    if (calls_before_hook >= 0 && calls_before_hook-- == 0 && hook != nullptr) hook();
-}
 
 namespace {
 
