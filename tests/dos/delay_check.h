@@ -13,8 +13,9 @@ inline std::int32_t elapsed_ms(const dos::time& before, const dos::time& after) 
     const auto hundredths = [](const dos::time& t) {
         return ((static_cast<std::int32_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
     };
-    constexpr std::int32_t day = 24L * 60 * 60 * 100;
-    return (hundredths(after) - hundredths(before) + day) % day * 10;
+    std::int32_t span = hundredths(after) - hundredths(before);
+    if (span < 0) span += 24L * 60 * 60 * 100;  // past midnight
+    return span * 10;
 }
 
 inline void check_delay() {
