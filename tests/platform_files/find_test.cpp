@@ -77,9 +77,9 @@ TEST(wildcards, match_as_the_dos_find_service_does) {
         EXPECT_EQ(dos::wildcards::matches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
 }
 
-// Every character a DOS name may hold, in the name and in the extension:
-// a letter matches itself in either case, anything else only itself (the
-// neighbours of the letters, "@[`{", do not fold).
+// Every character a DOS name may hold, and the brackets, in the name and
+// in the extension: a letter matches itself in either case, anything else
+// only itself (the neighbours of the letters, "@[`{", do not fold).
 TEST(wildcards, fold_every_letter_and_no_other_character) {
     std::string allowed = "!#$%&'()-@^_`{}~[]";
     for (char c = '0'; c <= '9'; ++c) allowed += c;

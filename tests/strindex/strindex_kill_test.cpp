@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,7 +270,8 @@ TEST(strindex_kill, a_signal_at_any_system_call_leaves_old_or_new_texts_and_noth
                 SCOPED_TRACE(std::string(name_of(how)) + ", signal " + std::to_string(sig) + " before call " +
                              std::to_string(call));
                 s.reset();
-                const outcome r = run(s, {"STRINDEX_SIGNAL_AT_CALL=" + std::to_string(sig) + ":" + std::to_string(call)});
+                const outcome r =
+                    run(s, {"STRINDEX_SIGNAL_AT_CALL=" + std::to_string(sig) + ":" + std::to_string(call)});
                 finished = r.status == 0;
                 if (!finished) {
                     EXPECT_TRUE(sig == SIGINT ? r.status == 130 : r.signal == sig) << r.out;
@@ -364,8 +366,10 @@ TEST(strindex_kill, each_way_of_rewriting_syncs_before_it_commits) {
             const int written = last(calls, renamed, changes(file));
             ASSERT_GE(written, 0);
             EXPECT_GE(first(calls, written, is("fsync", file)), 0) << "the new file is never synced";
-            EXPECT_LT(first(calls, written, is("fsync", file)), renamed) << "the new file is not synced before it takes the name";
-            EXPECT_GE(first(calls, renamed, is("fsync", inode_of(s.dir.path))), 0) << "the directory is not synced after";
+            EXPECT_LT(first(calls, written, is("fsync", file)), renamed)
+                << "the new file is not synced before it takes the name";
+            EXPECT_GE(first(calls, renamed, is("fsync", inode_of(s.dir.path))), 0)
+                << "the directory is not synced after";
         } else {
             const int removed = first(calls, 0, [](const call& c) {
                 return c.what == "unlink" && c.name.find("kavril-journal") != std::string::npos;
@@ -376,14 +380,16 @@ TEST(strindex_kill, each_way_of_rewriting_syncs_before_it_commits) {
             const int changed = first(calls, 0, changes(file));
             ASSERT_GE(changed, 0);
             const int journal_synced = last(calls, changed, is("fsync", journal));
-            EXPECT_GT(journal_synced, last(calls, changed, changes(journal))) << "the journal is not synced before the file changes";
+            EXPECT_GT(journal_synced, last(calls, changed, changes(journal)))
+                << "the journal is not synced before the file changes";
             EXPECT_GT(last(calls, changed, is("fsync", journal_dir)), journal_synced)
                 << "the journal's directory is not synced before the file changes";
             const int done = first(calls, last(calls, removed, changes(file)), changes(journal));
             ASSERT_GE(done, 0) << "the journal is never marked done";
             EXPECT_GT(last(calls, done, is("fsync", file)), last(calls, done, changes(file)))
                 << "the file is not synced before the journal is marked done";
-            EXPECT_GT(last(calls, removed, is("fsync", journal)), done) << "the mark is not synced before the journal goes";
+            EXPECT_GT(last(calls, removed, is("fsync", journal)), done)
+                << "the mark is not synced before the journal goes";
         }
     }
 }
