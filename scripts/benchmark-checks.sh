@@ -7,7 +7,7 @@
 set -uo pipefail
 bin=${1:?the directory of the built benchmarks}
 benchmarks=(factorize_bench factorize_bench_portable memory_scan_bench clock_cpu_bench key_waiting_bench
-  explorer_scan_bench)
+  explorer_scan_bench render_latency_bench)
 failed=0
 for b in "${benchmarks[@]}"; do
   if [ ! -x "$bin/$b" ]; then

@@ -48,13 +48,7 @@ namespace dos {
 long long faults::write_budget = -1;
 int faults::signal_at_write = 0;
 long long faults::writes_before_signal = -1;
-long long faults::calls_before_hook = -1;
-void (*faults::hook)() = nullptr;
 bool faults::no_unnamed_files = false;
-
-void faults::checkpoint() {
-    if (calls_before_hook >= 0 && calls_before_hook-- == 0 && hook != nullptr) hook();
-}
 
 namespace {
 
@@ -325,6 +319,9 @@ bool start_replacement(open_file& f) {
     // In place: the original's bytes on disk before any of them changes.
     std::vector<unsigned char> original;
     if (!rewrite_journal::read_whole(f.fd, original)) return give_up(errno);
+    // Held from the journal's creation until it is known as this rewrite's,
+    // for a handler to remove.
+    const signals_held held;
     std::string journal_path;
     const int journal = rewrite_journal::write(f.real_path, f.identity, original, journal_path);
     if (journal < 0) return give_up(errno);
@@ -333,7 +330,6 @@ bool start_replacement(open_file& f) {
         rewrite_journal::remove(journal, journal_path.c_str());
         return give_up(error);
     }
-    const signals_held held;
     f.original.swap(original);
     f.journal_fd = journal;
     f.journal_path = journal_path;

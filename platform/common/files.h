@@ -1,8 +1,11 @@
 // What the file services offer besides platform/dos.h: the last-resort
-// clean-up of rewrites in progress, and the faults that tests inject.
+// clean-up of rewrites in progress, and the faults that tests inject
+// (with the hook of fault_hook.h).
 #pragma once
 
 #include <csignal>
+
+#include "platform/common/fault_hook.h"
 
 namespace dos::files {
 
@@ -21,15 +24,6 @@ namespace dos::faults {
 extern int signal_at_write;
 extern long long writes_before_signal;
 
-// A hook run just before a system call of the file services that changes a
-// file or a directory (a write, a sync, a truncation, a creation, a link, a
-// rename, a removal): `calls_before_hook` such calls go through first (-1:
-// never). Only tests set it, to end a rewrite or change its directory at
-// every point in turn.
-extern long long calls_before_hook;
-extern void (*hook)();
 // No unnamed new files (O_TMPFILE), as on a file system without them.
 extern bool no_unnamed_files;
-// Counts one such call and runs the hook when its turn has come.
-void checkpoint();
 }  // namespace dos::faults

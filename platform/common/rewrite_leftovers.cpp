@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/common/files.h"
+#include "platform/common/fault_hook.h"
 
 namespace dos::rewrite_leftovers {
 namespace {

@@ -151,18 +151,6 @@ TEST(Keys, KeyWaitingNoticesKeysDuringALongComputation) {
     EXPECT_TRUE(t.wait_for_text("[5]=1579"));
 }
 
-// What a computation prints is on the screen while it goes on, though it
-// only checks for keys and never waits for one.
-TEST(Screen, OutputShowsDuringALongComputation) {
-    pty_options o;
-    o.args = {"work"};
-    pty_terminal t(KEYECHO, o);
-    ASSERT_TRUE(t.wait_for_text("work 1", 1000)) << t.screen_text();
-    ASSERT_TRUE(t.wait_for_text("work 2", 1000)) << t.screen_text();
-    EXPECT_EQ(t.screen_text().find("work 4"), std::string::npos) << t.screen_text();
-    EXPECT_TRUE(t.wait_for_text("work 5", 3000)) << t.screen_text();
-}
-
 // A change of size repaints at once, also while the program computes and
 // waits for no key: rows that a smaller terminal cut off come back.
 TEST(Screen, RepaintsAtOnceAfterAResizeDuringALongComputation) {

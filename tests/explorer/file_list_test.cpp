@@ -2,6 +2,8 @@
 // the keys that leave it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "console/keys.h"
 #include "explorer_fixture.h"
 
@@ -143,6 +145,53 @@ TEST(explorer_list, an_empty_result_says_so_and_names_the_keys) {
     const auto back = x.run(keys({ESC}), {kavril_path, "DD"});
     EXPECT_EQ(back.how, sim::ending::replaced);
     EXPECT_EQ(back.replaced_by, kavril_path);
+}
+
+// Scrolls a list of F001.EXE .. Fnnn.EXE on drive D from top to bottom and
+// returns every entry shown, in order: the top window, then the row that
+// each Down brings in.
+std::vector<std::string> scrolled_entries(explorer_machine& x, int n) {
+    std::vector<dos::key_code> downs(static_cast<std::size_t>(n > 8 ? n - 8 : 0), DOWN);
+    for (std::size_t k = 0; k < downs.size(); ++k) x.m.keep_screen_before.insert(k);
+    const auto run = x.run(downs, {kavril_path, "DD"});
+    EXPECT_EQ(run.how, sim::ending::out_of_keys);
+    const auto entry = [](const std::string& row) {  // the 16 characters after the letter, trimmed
+        std::string e = row.size() > 3 ? row.substr(3, 16) : "";
+        e.erase(e.find_last_not_of(' ') + 1);
+        return e;
+    };
+    std::vector<dos::screen_model> screens;
+    for (const auto& [key, screen] : run.kept_screens) screens.push_back(screen);
+    screens.push_back(run.screen);
+    std::vector<std::string> shown;
+    for (int r = 1; r <= 8 && r <= n; ++r) shown.push_back(entry(screens.front().row_bytes(r)));
+    for (std::size_t s = 1; s < screens.size(); ++s) shown.push_back(entry(screens[s].row_bytes(8)));
+    return shown;
+}
+
+std::string numbered_program(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.EXE", i);
+    return name;
+}
+
+// The list is built in growing blocks; across each step, and when memory
+// allows only the exact size, no file is lost or doubled.
+TEST(explorer_list, long_lists_show_every_file_in_order) {
+    const struct {
+        int files;
+        std::uint64_t memory_limit;  // 0: the machine's usual memory
+    } cases[] = {{64, 0}, {65, 0}, {129, 0}, {257, 0}, {100, 100 * 17}};
+    for (const auto& c : cases) {
+        explorer_machine x;
+        if (c.memory_limit != 0) x.m.memory_limit = c.memory_limit;
+        std::vector<std::string> expected;
+        for (int i = 1; i <= c.files; ++i) {
+            x.drive('D').write(numbered_program(i), "program");
+            expected.push_back(std::string("D:\\") + numbered_program(i));
+        }
+        EXPECT_EQ(scrolled_entries(x, c.files), expected) << c.files << " files";
+    }
 }
 
 TEST(explorer_list, a_list_that_does_not_fit_in_memory_ends_the_program) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -300,6 +301,33 @@ TEST(ecm_factor, splits_every_split_above_2_to_the_40) {
                 ASSERT_EQ(n % f, 0u) << n;
             }
         }
+}
+
+// Key checks within a curve: every 64 bits of stage 1, the last just before
+// stage 2. Below 2^58 stage 1 runs over more than 128 bits (the primes up
+// to 105 alone, which it meets for stage 2's pairing with steps of 210,
+// take 137), so each curve, or pair of curves on hosts, makes its check
+// before it and at least 3 within. Those are seen from outside as the step
+// between the numbers of checks that splits take: semiprimes split after
+// different numbers of curves differ by multiples of a curve's checks.
+TEST(ecm_factor, checks_for_a_key_at_least_every_64_bits_of_stage_1) {
+    std::mt19937_64 random(58);
+    const auto counted = [](u64, void* context) {
+        ++*static_cast<long*>(context);
+        return true;
+    };
+    std::vector<long> totals;
+    for (int i = 0; i < 24; ++i) {
+        const u64 n = random_prime(random, 28) * random_prime(random, 29);
+        if (n <= 1ull << 52 || n > 1ull << 58) continue;
+        long calls = 0;
+        ASSERT_GT(ecm_factor(n, counted, &calls), 1u) << n;
+        totals.push_back(calls);
+    }
+    long step = 0;
+    for (const long t : totals) step = std::gcd(step, t - totals.front());
+    ASSERT_GT(std::set<long>(totals.begin(), totals.end()).size(), 2u) << "the splits all took as many curves";
+    EXPECT_GE(step - 1, 3) << "key checks within a curve";
 }
 
 TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {

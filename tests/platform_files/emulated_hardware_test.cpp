@@ -106,6 +106,31 @@ TEST(emulated_hardware, cmos_clock_reads_the_clock_in_bcd_and_keeps_its_ram) {
     EXPECT_EQ(cmos(0x04), 0x80 | 11);  // 11 p.m.
 }
 
+// The hour byte in every form status B selects: 12-hour mode reads 12 at
+// noon and midnight, with bit 7 for p.m.
+TEST(emulated_hardware, cmos_hour_in_both_modes_in_bcd_and_binary) {
+    const struct {
+        int hour;
+        std::uint8_t bcd24, binary24, bcd12, binary12;
+    } cases[] = {
+        {0, 0x00, 0, 0x12, 12},         {1, 0x01, 1, 0x01, 1},          {11, 0x11, 11, 0x11, 11},
+        {12, 0x12, 12, 0x92, 0x80 | 12}, {13, 0x13, 13, 0x81, 0x80 | 1}, {23, 0x23, 23, 0x91, 0x80 | 11},
+    };
+    fake_pc f;
+    power_on(f);
+    for (const auto& c : cases) {
+        f.time.hour = static_cast<std::uint8_t>(c.hour);
+        const struct {
+            std::uint8_t status_b, expected;
+        } modes[] = {{0x02, c.bcd24}, {0x06, c.binary24}, {0x00, c.bcd12}, {0x04, c.binary12}};
+        for (const auto& mode : modes) {
+            emu::port_out(0x70, 0x0B);
+            emu::port_out(0x71, mode.status_b);
+            EXPECT_EQ(cmos(0x04), mode.expected) << "hour " << c.hour << ", status B " << int{mode.status_b};
+        }
+    }
+}
+
 TEST(emulated_hardware, timer_counts_down_at_its_rate_and_latches) {
     fake_pc f;
     power_on(f);

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -74,6 +75,33 @@ TEST(wildcards, match_as_the_dos_find_service_does) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(dos::wildcards::matches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+}
+
+// Every character a DOS name may hold, and the brackets, in the name and
+// in the extension: a letter matches itself in either case, anything else
+// only itself (the neighbours of the letters, "@[`{", do not fold).
+TEST(wildcards, fold_every_letter_and_no_other_character) {
+    std::string allowed = "!#$%&'()-@^_`{}~[]";
+    for (char c = '0'; c <= '9'; ++c) allowed += c;
+    for (char c = 'A'; c <= 'Z'; ++c) allowed += {c, static_cast<char>(c - 'A' + 'a')};
+    const auto same_letter = [](char a, char b) {
+        const auto folded = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+        return a == b || (std::isalpha(static_cast<unsigned char>(a)) != 0 && folded(a) == folded(b));
+    };
+    std::vector<std::string> wrong;
+    for (const char p : allowed) {
+        for (const char n : allowed) {
+            const bool expected = same_letter(p, n);
+            const std::pair<std::string, std::string> forms[] = {
+                {std::string(1, p) + "*.*", std::string(1, n) + "X.TXT"},
+                {"*." + std::string(1, p) + "??", "NAME." + std::string(1, n) + "IP"},
+            };
+            for (const auto& [pattern, name] : forms)
+                if (dos::wildcards::matches(pattern, name) != expected) wrong.push_back(pattern + " vs " + name);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    EXPECT_TRUE(dos::wildcards::matches("*.zip", "PHOTOS.ZIP"));
 }
 
 class find_files : public ::testing::Test {

@@ -4,13 +4,17 @@
 // - STRINDEX_KILL_AT_CALL=n lets n system calls that change a file or a
 //   directory go through, then ends the program with SIGKILL before the
 //   next one;
+// - STRINDEX_SIGNAL_AT_CALL="signal:n" raises `signal` instead, a signal
+//   the program may catch or hold;
 // - STRINDEX_SWAP_AT_CALL=n does instead, before that call, what another
 //   process could do meanwhile: renames STRINDEX_SWAP_TARGET (a host path)
 //   to STRINDEX_SWAP_AWAY and puts in its place a symbolic link to
 //   STRINDEX_SWAP_LINK_TO, or, when that is unset, a regular file holding
 //   "other file";
 // - STRINDEX_NO_UNNAMED_FILES=1 makes no unnamed new file, as on a file
-//   system without them.
+//   system without them;
+// - STRINDEX_CALL_LOG=path logs those calls, and STRINDEX_NO_EXCHANGE=1
+//   makes names be exchanged by no call (call_trace.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -30,6 +34,9 @@ const char* env(const char* name) {
 }
 
 void kill_now() { ::raise(SIGKILL); }
+
+int signal_at_call = 0;
+void signal_now() { ::raise(signal_at_call); }
 
 void swap_the_file() {
     const char* target = env("STRINDEX_SWAP_TARGET");
@@ -60,6 +67,13 @@ int program_main(int argc, char** argv) {
     if (const char* calls = std::getenv("STRINDEX_KILL_AT_CALL")) {
         dos::faults::calls_before_hook = std::atoll(calls);
         dos::faults::hook = kill_now;
+    }
+    if (const char* spec = std::getenv("STRINDEX_SIGNAL_AT_CALL")) {
+        long long calls = -1;
+        if (std::sscanf(spec, "%d:%lld", &signal_at_call, &calls) == 2) {
+            dos::faults::calls_before_hook = calls;
+            dos::faults::hook = signal_now;
+        }
     }
     if (const char* calls = std::getenv("STRINDEX_SWAP_AT_CALL")) {
         dos::faults::calls_before_hook = std::atoll(calls);

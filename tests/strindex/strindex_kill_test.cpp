@@ -1,10 +1,11 @@
-// strindex's rewrite ended by SIGKILL before each of its system calls in
-// turn, and its file swapped for another before each of them in turn, with
-// each way of rewriting: an unnamed new file, a named new file, the file
-// itself in place (a hard-linked file; a directory the user cannot write).
-// Whatever the moment, the texts are the old or the new ones, or are made
-// whole by the next run, which leaves nothing of the killed run behind; and
-// no other file is ever written.
+// strindex's rewrite ended by SIGKILL or by a signal it catches before each
+// of its system calls in turn, and its file swapped for another before each
+// of them in turn, with each way of rewriting: an unnamed new file, a named
+// new file, the file itself in place (a hard-linked file; a directory the
+// user cannot write). Whatever the moment, the texts are the old or the new
+// ones, or are made whole by the next run, which leaves nothing of the
+// killed run behind; and no other file is ever written. The calls of each
+// way are also made in the order that survives a power cut.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +97,7 @@ struct setup {
 struct outcome {
     bool killed = false;
     int status = -1;
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
 };
 
@@ -131,6 +137,7 @@ outcome run(const setup& s, const std::vector<std::string>& faults = {}) {
     ::waitpid(pid, &status, 0);
     o.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return o;
 }
 
@@ -247,6 +254,142 @@ TEST(strindex_kill, a_file_swapped_in_during_the_rewrite_is_never_written) {
                 expected.insert("MOVED.DAT");
                 EXPECT_EQ(s.entries(), expected) << r.out;
             }
+        }
+    }
+}
+
+// A signal the program catches, raised before each call in turn: one that
+// comes while a rewrite is being committed waits for the commit to end, so
+// the texts are old or new and no hidden new file or journal is left.
+TEST(strindex_kill, a_signal_at_any_system_call_leaves_old_or_new_texts_and_nothing_else) {
+    for (const strategy how : every_strategy) {
+        for (const int sig : {SIGTERM, SIGINT}) {
+            setup s(how);
+            bool finished = false;
+            for (int call = 0; call < most_calls && !finished && !HasFailure(); ++call) {
+                SCOPED_TRACE(std::string(name_of(how)) + ", signal " + std::to_string(sig) + " before call " +
+                             std::to_string(call));
+                s.reset();
+                const outcome r =
+                    run(s, {"STRINDEX_SIGNAL_AT_CALL=" + std::to_string(sig) + ":" + std::to_string(call)});
+                finished = r.status == 0;
+                if (!finished) {
+                    EXPECT_TRUE(sig == SIGINT ? r.status == 130 : r.signal == sig) << r.out;
+                }
+                const std::string now = s.dir.read("K_TEXT.DAT");
+                EXPECT_TRUE(now == old_source || now == new_prepared) << now;
+                if (how == strategy::in_place_linked) {
+                    EXPECT_EQ(s.dir.read("OTHER.LNK"), now);
+                }
+                EXPECT_EQ(s.entries(), s.expected_entries());
+            }
+            EXPECT_TRUE(finished) << name_of(how) << ": never got through";
+        }
+    }
+}
+
+struct call {
+    std::string what;  // write, truncate, fsync, link, rename, unlink
+    ino_t inode = 0;
+    std::string name;
+};
+
+std::vector<call> read_calls(const std::string& path) {
+    std::vector<call> calls;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        call c;
+        fields >> c.what >> c.inode >> c.name;
+        calls.push_back(c);
+    }
+    return calls;
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The order that makes a rewrite last through a power cut, with each way:
+// a new file synced before it takes the name and the directory synced after;
+// in place, the journal and its directory synced before the file's first
+// byte changes, and the file synced before the journal is marked done.
+TEST(strindex_kill, each_way_of_rewriting_syncs_before_it_commits) {
+    using calls_t = std::vector<call>;
+    using match = std::function<bool(const call&)>;
+    // The first call at or after `from` that matches, the last before `to`; -1: none.
+    const auto first = [](const calls_t& c, int from, const match& m) {
+        for (int i = std::max(from, 0); i < static_cast<int>(c.size()); ++i)
+            if (m(c[static_cast<std::size_t>(i)])) return i;
+        return -1;
+    };
+    const auto last = [](const calls_t& c, int to, const match& m) {
+        for (int i = std::min(to, static_cast<int>(c.size())) - 1; i >= 0; --i)
+            if (m(c[static_cast<std::size_t>(i)])) return i;
+        return -1;
+    };
+    const auto is = [](const char* what, ino_t inode) {
+        return [=](const call& c) { return c.what == what && c.inode == inode; };
+    };
+    const auto changes = [](ino_t inode) {
+        return [=](const call& c) { return (c.what == "write" || c.what == "truncate") && c.inode == inode; };
+    };
+    const struct {
+        strategy how;
+        bool exchange;  // names may be exchanged, else only renamed
+    } ways[] = {{strategy::unnamed_file, true},    {strategy::unnamed_file, false},
+                {strategy::named_file, true},      {strategy::named_file, false},
+                {strategy::in_place_linked, true}, {strategy::in_place_locked_directory, true}};
+    for (const auto& [how, exchange] : ways) {
+        SCOPED_TRACE(std::string(name_of(how)) + (exchange ? "" : ", no exchange"));
+        setup s(how);
+        sim::temp_dir logs;
+        ::chmod(logs.path.c_str(), 0755);
+        logs.write("calls", "");
+        ::chmod(logs.file("calls").c_str(), 0666);
+        std::vector<std::string> env = {"STRINDEX_CALL_LOG=" + logs.file("calls")};
+        if (!exchange) env.push_back("STRINDEX_NO_EXCHANGE=1");
+        const outcome r = run(s, env);
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_EQ(s.dir.read("K_TEXT.DAT"), new_prepared);
+        const calls_t calls = read_calls(logs.file("calls"));
+        std::string listing;
+        for (const call& c : calls) listing += c.what + " " + std::to_string(c.inode) + " " + c.name + "\n";
+        SCOPED_TRACE(listing);
+        const ino_t file = s.inode("K_TEXT.DAT");
+        if (how == strategy::unnamed_file || how == strategy::named_file) {
+            const int renamed = first(calls, 0, [&](const call& c) {
+                return c.what == "rename" && c.inode == file && c.name == "K_TEXT.DAT";
+            });
+            ASSERT_GE(renamed, 0) << "the new file never took the name";
+            const int written = last(calls, renamed, changes(file));
+            ASSERT_GE(written, 0);
+            EXPECT_GE(first(calls, written, is("fsync", file)), 0) << "the new file is never synced";
+            EXPECT_LT(first(calls, written, is("fsync", file)), renamed)
+                << "the new file is not synced before it takes the name";
+            EXPECT_GE(first(calls, renamed, is("fsync", inode_of(s.dir.path))), 0)
+                << "the directory is not synced after";
+        } else {
+            const int removed = first(calls, 0, [](const call& c) {
+                return c.what == "unlink" && c.name.find("kavril-journal") != std::string::npos;
+            });
+            ASSERT_GE(removed, 0) << "no journal was removed";
+            const ino_t journal = calls[static_cast<std::size_t>(removed)].inode;
+            const ino_t journal_dir = inode_of(how == strategy::in_place_linked ? s.dir.path : s.tmp.path);
+            const int changed = first(calls, 0, changes(file));
+            ASSERT_GE(changed, 0);
+            const int journal_synced = last(calls, changed, is("fsync", journal));
+            EXPECT_GT(journal_synced, last(calls, changed, changes(journal)))
+                << "the journal is not synced before the file changes";
+            EXPECT_GT(last(calls, changed, is("fsync", journal_dir)), journal_synced)
+                << "the journal's directory is not synced before the file changes";
+            const int done = first(calls, last(calls, removed, changes(file)), changes(journal));
+            ASSERT_GE(done, 0) << "the journal is never marked done";
+            EXPECT_GT(last(calls, done, is("fsync", file)), last(calls, done, changes(file)))
+                << "the file is not synced before the journal is marked done";
+            EXPECT_GT(last(calls, removed, is("fsync", journal)), done)
+                << "the mark is not synced before the journal goes";
         }
     }
 }

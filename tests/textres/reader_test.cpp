@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0", "1"}, "[abc][]"},
         file_case{"odd_table_size", word(7) + word(2) + word(0) + word(11) + word(2) + "x" + "zzzz", {"0", "1"},
                   "[zz][]"},
+        // The bytes just past the one entry make most of a second one, whose
+        // text "def" must still be out of reach.
+        file_case{"a_partial_entry_is_past_the_table",
+                  word(11) + word(3) + word(0) + word(15) + word(3) + word(1) + word(18) + "\x03" + "abcdef",
+                  {"1", "0"}, "[][abc]"},
         file_case{"truncated_table", word(18) + word(5) + word(0) + word(10) + word(2), {"0", "1", "2"}, "[][][]"},
         file_case{"position_beyond_end", word(6) + word(5) + word(0) + word(60000) + word(5) + "abc", {"0"}, "[]"},
         file_case{"text_runs_past_end", word(6) + word(50) + word(0) + word(10) + word(50) + "abcd", {"0"},
