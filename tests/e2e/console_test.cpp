@@ -40,7 +40,8 @@ TEST(Screen, DrawsCodePage437AndTheCalculatorsArrowsAsUnicode) {
         {40, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
         {79, 30, nullptr, "┌─┐ keys ↑↓", "21x30 at 1,2"},
         {100, 40, "KAVRIL_SCREEN=40x10", "┌─┐ keys ÷₧÷ƒ", "40x10 at 1,2"},
-        {21, 8, "LC_ALL=C", "┌─┐ keys ↑↓", "21x8 at 1,2"},  // glyphs even without a UTF-8 locale
+        // Without a UTF-8 locale: the terminal's line drawing, ASCII for the rest.
+        {21, 8, "LC_ALL=C", "┌─┐ keys ^v", "21x8 at 1,2"},
     };
     for (const layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.columns) + "x" + std::to_string(l.rows) + " " + (l.env ? l.env : ""));
