@@ -104,11 +104,14 @@ bool parse_size(const char* text, int& width, int& height) {
     return true;
 }
 
-// The text window: KAVRIL_SCREEN, or the terminal's size (or 80 x 25 for a
-// plain stream). A terminal narrower than the PC's 80 columns gets the
-// calculator's 21 columns (of its whole height, as a terminal 21 columns
-// wide) in its top-left corner: the PC's texts would wrap there and scroll
-// the page away.
+// The window for a screen of this size: one narrower than the PC's 80
+// columns gets the calculator's 21 columns (of its whole height) in its
+// top-left corner, since the PC's texts would wrap there and scroll the page
+// away.
+int window_width(int screen_width) { return screen_width < pc_width ? min_width : std::min(screen_width, max_size); }
+
+// The text window: for the size in KAVRIL_SCREEN, or the terminal's size (or
+// 80 x 25 for a plain stream).
 bool choose_window(int term_width, int term_height, int& width, int& height) {
     const char* wanted = std::getenv("KAVRIL_SCREEN");
     if (wanted != nullptr && *wanted != '\0') {
@@ -122,6 +125,7 @@ bool choose_window(int term_width, int term_height, int& width, int& height) {
                         .c_str());
             return false;
         }
+        width = window_width(width);
         return true;
     }
     if (t.plain) {
@@ -135,7 +139,7 @@ bool choose_window(int term_width, int term_height, int& width, int& height) {
                     .c_str());
         return false;
     }
-    width = term_width < pc_width ? min_width : std::min(term_width, max_size);
+    width = window_width(term_width);
     height = std::min(term_height, max_size);
     return true;
 }
