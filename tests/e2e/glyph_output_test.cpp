@@ -76,6 +76,7 @@ TEST(LocaleCharset, FollowsTheVariableThatDecidesTheCharacterType) {
         {nullptr, "C.utf8", "C", true},            // then LC_CTYPE
         {"", "", "C.UTF-8", true},                 // empty ones do not count
         {nullptr, nullptr, "xx_YY.UTF-8", true},   // not installed: by its name
+        {nullptr, nullptr, "xx_YY.utf8", true},
         {nullptr, nullptr, "xx_YY.ISO-8859-1", false},
     };
     const auto set = [](const char* name, const char* value) {
