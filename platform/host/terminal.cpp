@@ -275,7 +275,7 @@ void start_screen() {
     t.margins_switch = has_capability("rmam") && has_capability("smam");
     t.can_clear = has_capability("clear");
     if (!t.glyphs.utf8())
-        t.glyphs = glyph_writer(parse_line_drawing(tigetstr("acsc"), without_padding(capability("smacs")),
+        t.glyphs = glyph_writer(parse_line_drawing(capability("acsc").c_str(), without_padding(capability("smacs")),
                                                    without_padding(capability("rmacs"))));
     t.colours.colours = tigetnum("colors");
     t.colours.set_foreground = without_padding(capability("setaf"));
