@@ -48,18 +48,22 @@ TEST(kavril_drawing, without_a_utf8_locale_only_ascii_reaches_the_terminal) {
 }
 
 // The memory tool writes 0x1E, yellow on blue, into the attribute byte of
-// the screen's first cell (B800:0001): that cell shows it, the others keep
-// the terminal's own colours, and the next screen is uncoloured again.
+// a cell (B800:0001 for the first, B800:014F for the bottom-right one, the
+// last a frame draws): that cell shows it, the others keep the terminal's
+// own colours, and the next screen is uncoloured again.
 TEST(kavril_drawing, an_attribute_written_into_video_memory_colours_its_cell) {
     using colours = pty_terminal::colours;
     struct terminal_type {
         const char* term;
-        colours first;
+        const char* offset;
+        const char* shown;  // the address as the view normalises it
+        int column, row;
+        colours coloured;
     };
     const terminal_type types[] = {
-        {"xterm-256color", {11, 4, false}},  // bright colours of its own
-        {"xterm", {3, 4, true}},             // 8 colours: the bright ones bold
-        {"vt100", {-1, -1, false}},          // no colours: plain text
+        {"xterm-256color", "0001", "B800:0001", 1, 1, {11, 4, false}},   // bright colours of its own
+        {"xterm", "014F", "B814:000F", 21, 8, {3, 4, true}},  // 8 colours: the bright ones bold
+        {"vt100", "0001", "B800:0001", 1, 1, {-1, -1, false}},  // no colours: plain text
     };
     for (const terminal_type& type : types) {
         SCOPED_TRACE(type.term);
@@ -78,22 +82,21 @@ TEST(kavril_drawing, an_attribute_written_into_video_memory_colours_its_cell) {
         ASSERT_TRUE(t.wait_for_text("Segment:")) << t.screen_text();
         t.type("B800");
         ASSERT_TRUE(t.wait_for_text("Offset:")) << t.screen_text();
-        t.type("0001");
-        ASSERT_TRUE(t.wait_for([&] { return t.row(8).rfind("B800:0001", 0) == 0; })) << t.screen_text();
+        t.type(type.offset);
+        ASSERT_TRUE(t.wait_for([&] { return t.row(8).rfind(type.shown, 0) == 0; })) << t.screen_text();
         t.key(VTERM_KEY_ENTER);
         ASSERT_TRUE(t.wait_for_text("String:")) << t.screen_text();
         function_key(t, 6);  // the character by its code: 30
         t.type("030");
         t.key(VTERM_KEY_ENTER);
         ASSERT_TRUE(t.wait_for_text("Bytes written: 1")) << t.screen_text();
-        EXPECT_EQ(t.row(1).substr(0, 5), "Bytes");
-        EXPECT_EQ(t.cell_colours(1, 1), type.first);
-        EXPECT_EQ(t.cell_colours(2, 1), colours{});
+        EXPECT_EQ(t.cell_colours(type.column, type.row), type.coloured);
+        EXPECT_EQ(t.cell_colours(type.column == 1 ? 2 : type.column - 1, type.row), colours{});
         EXPECT_EQ(t.cell_colours(1, 5), colours{});
 
         t.key(VTERM_KEY_ENTER);
         ASSERT_TRUE(t.wait_for_row(1, "MEMORY")) << t.screen_text();
-        EXPECT_EQ(t.cell_colours(1, 1), colours{});
+        for (int row = 1; row <= 8; ++row) EXPECT_EQ(t.cell_colours(type.column, row), colours{}) << row;
         t.key(VTERM_KEY_ESCAPE);
         leave_kavril(t);
     }
