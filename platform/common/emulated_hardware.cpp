@@ -47,7 +47,6 @@ using detail::machine;
 constexpr std::uint32_t bios_data = 0x400;
 constexpr std::uint32_t video_memory = 0xB8000;
 constexpr std::uint32_t video_memory_size = 0x8000;  // B800:0000 to B800:7FFF
-constexpr std::uint8_t normal_attribute = 0x07;      // light grey on black: no attribute is ever set
 
 // BIOS data area offsets (from 0040:0000).
 constexpr std::uint32_t kb_head = 0x1A, kb_tail = 0x1C, kb_buffer = 0x1E, kb_buffer_end = 0x3E;
@@ -127,20 +126,28 @@ bool live_bios_byte(bios_sources& src, std::uint32_t at, std::uint8_t& value) {
     return false;
 }
 
-// The screen cell behind a character byte of video memory, or nullptr.
-cell* video_cell(const machine& m, std::uint32_t at) {
-    if (at % 2 != 0 || m.sources.screen == nullptr) return nullptr;
+// The screen behind a byte of video memory (a character byte at an even
+// offset, its attribute at the odd one after it) and the cell's index, or
+// nullptr past the screen's cells.
+screen_model* video_screen(const machine& m, std::uint32_t at, std::size_t& index) {
+    if (m.sources.screen == nullptr) return nullptr;
     screen_model* s = m.sources.screen();
-    if (s == nullptr) return nullptr;
-    const std::size_t index = at / 2;
-    return index < s->cells.size() ? &s->cells[index] : nullptr;
+    index = at / 2;
+    return s != nullptr && index < s->cells.size() ? s : nullptr;
+}
+
+// A cell's byte in video memory: a two-byte character shows its lead byte.
+std::uint8_t video_byte(const screen_model& s, std::size_t index, bool attribute) {
+    if (attribute) return s.attributes[index];
+    const cell c = s.cells[index];
+    return static_cast<std::uint8_t>(c > 0xFF ? c >> 8 : c);
 }
 
 std::uint8_t live_peek(const machine& m, bios_sources& src, std::uint32_t linear) {
     if (linear - video_memory < video_memory_size) {
-        const cell* c = video_cell(m, linear - video_memory);
-        if (c == nullptr) return m.memory[linear];
-        return static_cast<std::uint8_t>(*c > 0xFF ? *c >> 8 : *c);  // a two-byte character shows its lead byte
+        std::size_t index = 0;
+        const screen_model* s = video_screen(m, linear - video_memory, index);
+        return s != nullptr ? video_byte(*s, index, linear % 2 != 0) : m.memory[linear];
     }
     std::uint8_t value = 0;
     return live_bios_byte(src, linear - bios_data, value) ? value : m.memory[linear];
@@ -157,16 +164,15 @@ constexpr memory_range live_stretches[] = {
     {video_memory, video_memory_size},                         // text video memory
 };
 
-// The character bytes of video memory in [from, to) that the screen's
-// cells give, over the stored bytes already in out (which starts at `base`).
+// The bytes of video memory in [from, to) that the screen's cells give,
+// over the stored bytes already in out (which starts at `base`).
 void video_span(const machine& m, std::uint32_t base, std::uint32_t from, std::uint32_t to, std::uint8_t* out) {
     const screen_model* s = m.sources.screen != nullptr ? m.sources.screen() : nullptr;
     if (s == nullptr) return;
-    for (std::uint32_t at = from + (from - video_memory) % 2; at < to; at += 2) {
+    for (std::uint32_t at = from; at < to; ++at) {
         const std::size_t index = (at - video_memory) / 2;
         if (index >= s->cells.size()) break;
-        const cell c = s->cells[index];
-        out[at - base] = static_cast<std::uint8_t>(c > 0xFF ? c >> 8 : c);
+        out[at - base] = video_byte(*s, index, at % 2 != 0);
     }
 }
 
@@ -284,9 +290,11 @@ void poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     machine& m = detail::state();
     const std::uint32_t linear = linear_address(segment, offset);
     if (linear - video_memory < video_memory_size) {
-        if (cell* c = video_cell(m, linear - video_memory)) {
-            *c = value;
-            ++m.sources.screen()->changes;
+        std::size_t index = 0;
+        if (screen_model* s = video_screen(m, linear - video_memory, index)) {
+            if (linear % 2 != 0) s->attributes[index] = value;
+            else s->cells[index] = value;
+            ++s->changes;
             return;
         }
     }

@@ -12,8 +12,8 @@
 //          3D4h/3D5h CRT controller, cursor location from the screen
 //          3DAh     CRT status (retrace), 61h port B (refresh toggle)
 //          20h/21h A0h/A1h interrupt controllers (masks kept)
-//   memory B800:0000 text video memory: the screen's characters, attribute
-//                    bytes kept; a character written there is on the screen
+//   memory B800:0000 text video memory: the screen's characters and their
+//                    attributes; a byte written there is on the screen
 //          0040:xxxx BIOS data area: screen columns and rows, cursor,
 //                    keyboard buffer, timer ticks since midnight
 // Everything else keeps what was written: memory from its power-on image,

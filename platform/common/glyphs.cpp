@@ -1,6 +1,7 @@
 #include "glyphs.h"
 
 #include <array>
+#include <utility>
 
 namespace dos {
 namespace {
@@ -23,6 +24,68 @@ constexpr std::array<char32_t, 256> cp437 = {
     U'α',    U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡',    U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+
+
+// Each glyph above ASCII as a terminal without UTF-8 shows it: the VT100
+// line-drawing character (0 for none), and the ASCII stand-in used where the
+// terminal's set lacks it or has no such character at all. Double lines are
+// drawn as single ones, which is all the VT100 set has.
+struct ascii_form {
+    char32_t glyph;
+    char line;
+    char stand_in;
+};
+
+constexpr ascii_form ascii_forms[] = {
+    // Box drawing: corners, tees and crosses fall back to '+'.
+    {U'─', 'q', '-'}, {U'═', 'q', '='}, {U'│', 'x', '|'}, {U'║', 'x', '|'},
+    {U'┌', 'l', '+'}, {U'╒', 'l', '+'}, {U'╓', 'l', '+'}, {U'╔', 'l', '+'},
+    {U'┐', 'k', '+'}, {U'╕', 'k', '+'}, {U'╖', 'k', '+'}, {U'╗', 'k', '+'},
+    {U'└', 'm', '+'}, {U'╘', 'm', '+'}, {U'╙', 'm', '+'}, {U'╚', 'm', '+'},
+    {U'┘', 'j', '+'}, {U'╛', 'j', '+'}, {U'╜', 'j', '+'}, {U'╝', 'j', '+'},
+    {U'├', 't', '+'}, {U'╞', 't', '+'}, {U'╟', 't', '+'}, {U'╠', 't', '+'},
+    {U'┤', 'u', '+'}, {U'╡', 'u', '+'}, {U'╢', 'u', '+'}, {U'╣', 'u', '+'},
+    {U'┬', 'w', '+'}, {U'╤', 'w', '+'}, {U'╥', 'w', '+'}, {U'╦', 'w', '+'},
+    {U'┴', 'v', '+'}, {U'╧', 'v', '+'}, {U'╨', 'v', '+'}, {U'╩', 'v', '+'},
+    {U'┼', 'n', '+'}, {U'╪', 'n', '+'}, {U'╫', 'n', '+'}, {U'╬', 'n', '+'},
+    // Shades and blocks.
+    {U'░', 'a', ':'}, {U'▒', 'a', '#'}, {U'▓', 'a', '#'}, {U'█', '0', '#'},
+    {U'▄', 0, '#'}, {U'▌', 0, '#'}, {U'▐', 0, '#'}, {U'▀', 0, '#'}, {U'■', 0, '#'},
+    // The rest of the VT100 set.
+    {U'♦', '`', '+'}, {U'°', 'f', '\''}, {U'±', 'g', '#'}, {U'≤', 'y', '<'}, {U'≥', 'z', '>'},
+    {U'π', '{', '*'}, {U'£', '}', 'L'}, {U'·', '~', '.'}, {U'∙', '~', '.'}, {U'•', '~', 'o'},
+    {U'↑', '-', '^'}, {U'↓', '.', 'v'}, {U'←', ',', '<'}, {U'→', '+', '>'},
+    // The control range's pictures.
+    {U'☺', 0, 'o'}, {U'☻', 0, 'o'}, {U'♥', 0, '*'}, {U'♣', 0, '*'}, {U'♠', 0, '*'},
+    {U'◘', 0, '#'}, {U'○', 0, 'o'}, {U'◙', 0, '#'}, {U'♂', 0, 'm'}, {U'♀', 0, 'f'},
+    {U'♪', 0, 'd'}, {U'♫', 0, 'd'}, {U'☼', 0, '*'}, {U'►', 0, '>'}, {U'◄', 0, '<'},
+    {U'↕', 0, '|'}, {U'‼', 0, '!'}, {U'¶', 0, 'P'}, {U'§', 0, 'S'}, {U'▬', 0, '_'},
+    {U'↨', 0, '|'}, {U'∟', 0, 'L'}, {U'↔', 0, '-'}, {U'▲', 0, '^'}, {U'▼', 0, 'v'},
+    {U'⌂', 0, '^'},
+    // Letters.
+    {U'Ç', 0, 'C'}, {U'ü', 0, 'u'}, {U'é', 0, 'e'}, {U'â', 0, 'a'}, {U'ä', 0, 'a'},
+    {U'à', 0, 'a'}, {U'å', 0, 'a'}, {U'ç', 0, 'c'}, {U'ê', 0, 'e'}, {U'ë', 0, 'e'},
+    {U'è', 0, 'e'}, {U'ï', 0, 'i'}, {U'î', 0, 'i'}, {U'ì', 0, 'i'}, {U'Ä', 0, 'A'},
+    {U'Å', 0, 'A'}, {U'É', 0, 'E'}, {U'æ', 0, 'a'}, {U'Æ', 0, 'A'}, {U'ô', 0, 'o'},
+    {U'ö', 0, 'o'}, {U'ò', 0, 'o'}, {U'û', 0, 'u'}, {U'ù', 0, 'u'}, {U'ÿ', 0, 'y'},
+    {U'Ö', 0, 'O'}, {U'Ü', 0, 'U'}, {U'á', 0, 'a'}, {U'í', 0, 'i'}, {U'ó', 0, 'o'},
+    {U'ú', 0, 'u'}, {U'ñ', 0, 'n'}, {U'Ñ', 0, 'N'}, {U'ª', 0, 'a'}, {U'º', 0, 'o'},
+    {U'α', 0, 'a'}, {U'ß', 0, 'B'}, {U'Γ', 0, 'G'}, {U'Σ', 0, 'S'}, {U'σ', 0, 's'},
+    {U'µ', 0, 'u'}, {U'τ', 0, 't'}, {U'Φ', 0, 'F'}, {U'Θ', 0, 'O'}, {U'Ω', 0, 'O'},
+    {U'δ', 0, 'd'}, {U'φ', 0, 'f'}, {U'ε', 0, 'e'}, {U'ƒ', 0, 'f'}, {U'ⁿ', 0, 'n'},
+    // Signs.
+    {U'¢', 0, 'c'}, {U'¥', 0, 'Y'}, {U'₧', 0, 'P'}, {U'¿', 0, '?'}, {U'⌐', 0, '-'},
+    {U'¬', 0, '-'}, {U'½', 0, '/'}, {U'¼', 0, '/'}, {U'¡', 0, '!'}, {U'«', 0, '<'},
+    {U'»', 0, '>'}, {U'∞', 0, '8'}, {U'∩', 0, 'n'}, {U'≡', 0, '='}, {U'⌠', 0, '('},
+    {U'⌡', 0, ')'}, {U'÷', 0, '/'}, {U'≈', 0, '~'}, {U'√', 0, 'v'}, {U'²', 0, '2'},
+    {U'\u00A0', 0, ' '},
+};
+
+const ascii_form* ascii_form_of(char32_t glyph) {
+    for (const ascii_form& f : ascii_forms)
+        if (f.glyph == glyph) return &f;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -61,6 +124,49 @@ void append_utf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+line_drawing parse_line_drawing(const char* acsc, const std::string& enter, const std::string& leave) {
+    line_drawing set;
+    if (acsc == nullptr || enter.empty() || leave.empty()) return set;
+    set.enter = enter;
+    set.leave = leave;
+    for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
+        const auto name = static_cast<unsigned char>(p[0]);
+        const auto drawn = static_cast<unsigned char>(p[1]);
+        if (name < 0x80 && drawn >= 0x20 && drawn < 0x7F) set.drawn[name] = static_cast<char>(drawn);
+    }
+    return set;
+}
+
+glyph_writer::glyph_writer(line_drawing set) : utf8_(false), set_(std::move(set)) {}
+
+void glyph_writer::append(char32_t glyph, std::string& out) {
+    if (utf8_) {
+        append_utf8(out, glyph);
+        return;
+    }
+    char line = 0;
+    char plain = '?';  // a glyph this table does not know
+    if (glyph >= 0x20 && glyph < 0x7F) {
+        plain = static_cast<char>(glyph);
+    } else if (const ascii_form* f = ascii_form_of(glyph)) {
+        plain = f->stand_in;
+        if (f->line != 0) line = set_.drawn[static_cast<unsigned char>(f->line)];
+    }
+    if (line != 0) {
+        if (!in_set_) out += set_.enter;
+        in_set_ = true;
+        out += line;
+        return;
+    }
+    end(out);
+    out += plain;
+}
+
+void glyph_writer::end(std::string& out) {
+    if (in_set_) out += set_.leave;
+    in_set_ = false;
 }
 
 }  // namespace dos

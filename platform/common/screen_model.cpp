@@ -13,6 +13,7 @@ void screen_model::resize(int w, int h) {
     height = std::max(h, 1);
     two_byte_chars = (width == 21);
     cells.assign(static_cast<std::size_t>(width * height), blank_cell);
+    attributes.assign(cells.size(), normal_attribute);
     cursor_column = cursor_row = 1;
     pending_lead = 0;
     ++changes;
@@ -82,12 +83,15 @@ void screen_model::line_feed() {
 void screen_model::scroll_up() {
     std::move(cells.begin() + width, cells.end(), cells.begin());
     std::fill(cells.end() - width, cells.end(), blank_cell);
+    std::move(attributes.begin() + width, attributes.end(), attributes.begin());
+    std::fill(attributes.end() - width, attributes.end(), normal_attribute);
     ++scrolls;
     ++changes;
 }
 
 void screen_model::clear() {
     std::fill(cells.begin(), cells.end(), blank_cell);
+    std::fill(attributes.begin(), attributes.end(), normal_attribute);
     cursor_column = cursor_row = 1;
     pending_lead = 0;
     ++changes;
@@ -100,14 +104,21 @@ void screen_model::go_to(int column, int row) {
 }
 
 void screen_model::clear_to_end_of_line() {
-    auto row_start = cells.begin() + (cursor_row - 1) * width;
-    std::fill(row_start + (cursor_column - 1), row_start + width, blank_cell);
+    const int from = (cursor_row - 1) * width + (cursor_column - 1);
+    const int to = cursor_row * width;
+    std::fill(cells.begin() + from, cells.begin() + to, blank_cell);
+    std::fill(attributes.begin() + from, attributes.begin() + to, normal_attribute);
     ++changes;
 }
 
 cell screen_model::at(int column, int row) const {
     if (column < 1 || column > width || row < 1 || row > height) return blank_cell;
     return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
+}
+
+std::uint8_t screen_model::attribute_at(int column, int row) const {
+    if (column < 1 || column > width || row < 1 || row > height) return normal_attribute;
+    return attributes[static_cast<std::size_t>((row - 1) * width + (column - 1))];
 }
 
 std::string screen_model::row_bytes(int row, bool trim) const {
@@ -136,7 +147,7 @@ text_info window_info(const screen_model& screen) {
     info.wintop = 1;
     info.winright = static_cast<std::uint8_t>(std::min(screen.width, 255));
     info.winbottom = static_cast<std::uint8_t>(std::min(screen.height, 255));
-    info.attribute = info.normattr = 7;  // light grey on black
+    info.attribute = info.normattr = normal_attribute;
     info.currmode = 3;                   // colour text mode
     info.screenheight = info.winbottom;
     info.screenwidth = info.winright;

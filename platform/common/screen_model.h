@@ -2,7 +2,11 @@
 //
 // Both backends keep this model as the truth: the host copies it to the
 // terminal, tests read it back. A cell holds one byte, or on the calculator
-// layout a two-byte character (lead byte 0xF6 or 0xF7 and the byte after it).
+// layout a two-byte character (lead byte 0xF6 or 0xF7 and the byte after it),
+// and an attribute byte as in a PC's text video memory: foreground colour in
+// bits 0-3, background in bits 4-6, blink in bit 7. The console itself never
+// sets one; only a write into video memory does, and text written over a
+// cell keeps its attribute, as with the BIOS teletype.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +22,14 @@ namespace dos {
 using cell = std::uint16_t;
 
 constexpr cell blank_cell = 0x0020;
+constexpr std::uint8_t normal_attribute = 0x07;  // light grey on black
 
 struct screen_model {
     int width = 80;
     int height = 25;
     bool two_byte_chars = false;  // on for the calculator's 21-column layout
     std::vector<cell> cells;  // row-major, width * height
+    std::vector<std::uint8_t> attributes;  // one per cell, as cells
     int cursor_column = 1;  // 1-based
     int cursor_row = 1;
     std::uint8_t pending_lead = 0;  // a two-byte lead waiting for its second byte
@@ -42,6 +48,7 @@ struct screen_model {
     void clear_to_end_of_line();
 
     cell at(int column, int row) const;  // 1-based; blank outside the grid
+    std::uint8_t attribute_at(int column, int row) const;  // normal outside the grid
     // The row's bytes as written (two-byte characters as two bytes), with or
     // without trailing blanks.
     std::string row_bytes(int row, bool trim = true) const;

@@ -34,9 +34,9 @@ bool open_standard_descriptors() {
 }
 
 // A UTF-8 character type whatever the locale says, for the library calls that
-// look at characters (the screen's glyphs are written as UTF-8 in any case).
-// Only the character type is taken from the environment, so numbers and
-// messages stay as on DOS.
+// look at characters. The terminal's glyphs follow the user's locale itself
+// (locale_charset.h), not this choice. Only the character type is taken from
+// the environment, so numbers and messages stay as on DOS.
 void choose_locale() {
     const char* chosen = std::setlocale(LC_CTYPE, "");
     const auto is_utf8 = [] {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "platform/common/glyphs.h"
+#include "platform/host/cell_colours.h"
 #include "platform/host/hand_over.h"
+#include "platform/host/locale_charset.h"
 #include "platform/host/plain_output.h"
 #include "platform/host/terminal_control.h"
 #include "platform/host/terminal_signals.h"
@@ -51,6 +53,11 @@ struct terminal {
     bool late_wrap = false;
     bool margins_switch = false;
     bool can_clear = false;
+    // The glyphs in the locale's character set, and the cells' colours where
+    // the terminal has them.
+    glyph_writer glyphs;
+    colour_strings colours;
+    bool coloured = false;
     int columns = 80;  // the terminal's size, which the window may be smaller than
     int lines = 24;
     terminal_restore restore;
@@ -58,6 +65,7 @@ struct terminal {
     screen_model model;
     // What the terminal shows, to send only what changed.
     std::vector<cell> shown;
+    std::vector<std::uint8_t> shown_attributes;
     bool shown_valid = false;
     std::uint64_t shown_changes = 0;
     int shown_column = 0;
@@ -96,11 +104,14 @@ bool parse_size(const char* text, int& width, int& height) {
     return true;
 }
 
-// The text window: KAVRIL_SCREEN, or the terminal's size (or 80 x 25 for a
-// plain stream). A terminal narrower than the PC's 80 columns gets the
-// calculator's 21 columns (of its whole height, as a terminal 21 columns
-// wide) in its top-left corner: the PC's texts would wrap there and scroll
-// the page away.
+// The window for a screen of this size: one narrower than the PC's 80
+// columns gets the calculator's 21 columns (of its whole height) in its
+// top-left corner, since the PC's texts would wrap there and scroll the page
+// away.
+int window_width(int screen_width) { return screen_width < pc_width ? min_width : std::min(screen_width, max_size); }
+
+// The text window: for the size in KAVRIL_SCREEN, or the terminal's size (or
+// 80 x 25 for a plain stream).
 bool choose_window(int term_width, int term_height, int& width, int& height) {
     const char* wanted = std::getenv("KAVRIL_SCREEN");
     if (wanted != nullptr && *wanted != '\0') {
@@ -114,6 +125,7 @@ bool choose_window(int term_width, int term_height, int& width, int& height) {
                         .c_str());
             return false;
         }
+        width = window_width(width);
         return true;
     }
     if (t.plain) {
@@ -127,7 +139,7 @@ bool choose_window(int term_width, int term_height, int& width, int& height) {
                     .c_str());
         return false;
     }
-    width = term_width < pc_width ? min_width : std::min(term_width, max_size);
+    width = window_width(term_width);
     height = std::min(term_height, max_size);
     return true;
 }
@@ -262,6 +274,15 @@ void start_screen() {
     t.late_wrap = tigetflag("xenl") > 0;
     t.margins_switch = has_capability("rmam") && has_capability("smam");
     t.can_clear = has_capability("clear");
+    if (!t.glyphs.utf8())
+        t.glyphs = glyph_writer(parse_line_drawing(capability("acsc").c_str(), without_padding(capability("smacs")),
+                                                   without_padding(capability("rmacs"))));
+    t.colours.colours = tigetnum("colors");
+    t.colours.set_foreground = without_padding(capability("setaf"));
+    t.colours.set_background = without_padding(capability("setab"));
+    t.colours.bold = without_padding(capability("bold"));
+    t.colours.normal = without_padding(capability("sgr0"));
+    t.coloured = has_colours(t.colours);
 }
 
 // The program's own screen and the keypad mode. A screen handed over by
@@ -272,13 +293,25 @@ void enter_screen(bool screen_kept) {
     std::string start;
     if (t.alternate_screen && !screen_kept) append_capability("smcup", start);
     append_capability("sgr0", start);
+    // Some terminals need the line-drawing set enabled before smacs gives it.
+    if (!t.glyphs.utf8()) append_capability("enacs", start);
     append_keypad_on(start);
     write_fully(STDOUT_FILENO, start.data(), start.size());
     t.shown_cursor_hidden = screen_kept;  // the previous program hid it
 }
 
-// One cell's glyph as UTF-8.
-void append_cell(cell v, std::string& out) { append_utf8(out, cell_glyph(v)); }
+// One cell's glyph in the terminal's character set.
+void append_cell(cell v, std::string& out) { t.glyphs.append(cell_glyph(v), out); }
+
+// The terminal's colours for the cells that follow; `pen` is the attribute
+// they are in now. A change of colours first leaves the line-drawing set,
+// which the terminal's sgr0 may leave as well.
+void append_pen(std::uint8_t attribute, std::uint8_t& pen, std::string& out) {
+    if (!t.coloured || (attribute & 0x7F) == (pen & 0x7F)) return;
+    t.glyphs.end(out);
+    out += attribute_pen(attribute, t.colours);
+    pen = attribute;
+}
 
 // The cell in the terminal's bottom-right corner, without the scroll that
 // writing there makes on a terminal that wraps at once.
@@ -323,16 +356,19 @@ void render(bool force, bool with_cursor = true) {
         if (force || !t.shown_valid || t.shown.size() != m.cells.size()) {
             // Drawn from a cleared screen; without a way to clear, every cell is drawn.
             t.shown.assign(m.cells.size(), blank_cell);
+            t.shown_attributes.assign(m.cells.size(), normal_attribute);
             if (t.can_clear) append_capability("clear", out);
             else force = true;
         }
         const int rows = std::min(m.height, t.lines);
         const int cols = std::min(m.width, t.columns);
         constexpr int join_gap = 8;  // unchanged cells worth rewriting rather than moving over
+        std::uint8_t pen = normal_attribute;  // every frame starts and ends in the terminal's own colours
         for (int r = 0; r < rows; ++r) {
             const auto differs = [&](int c) {
                 const std::size_t i = static_cast<std::size_t>(r * m.width + c);
-                return (force && !t.can_clear) || t.shown[i] != m.cells[i];
+                return (force && !t.can_clear) || t.shown[i] != m.cells[i] ||
+                       (t.coloured && t.shown_attributes[i] != m.attributes[i]);
             };
             int c = 0;
             while (c < cols) {
@@ -352,13 +388,17 @@ void render(bool force, bool with_cursor = true) {
                 append_move(r, c, out);
                 for (int k = c; k < end; ++k) {
                     const std::size_t i = static_cast<std::size_t>(r * m.width + k);
+                    append_pen(m.attributes[i], pen, out);
                     if (r == t.lines - 1 && k == t.columns - 1) append_corner_cell(m.cells[i], out);
                     else append_cell(m.cells[i], out);
                     t.shown[i] = m.cells[i];
+                    t.shown_attributes[i] = m.attributes[i];
                 }
                 c = end;
             }
         }
+        append_pen(normal_attribute, pen, out);
+        t.glyphs.end(out);
         t.shown_valid = true;
         t.shown_changes = m.changes;
     }
@@ -390,7 +430,13 @@ void release(bool final_screen) {
         if (final_screen && t.alternate_screen) {
             int last = t.model.height;
             while (last > 0 && t.model.row_text(last).empty()) --last;
-            for (int r = 1; r <= last; ++r) out += t.model.row_text(r) + "\r\n";
+            for (int r = 1; r <= last; ++r) {
+                int end = t.model.width;
+                while (end > 0 && t.model.at(end, r) == blank_cell) --end;
+                for (int c = 1; c <= end; ++c) append_cell(t.model.at(c, r), out);
+                t.glyphs.end(out);
+                out += "\r\n";
+            }
         }
         write_fully(STDOUT_FILENO, out.data(), out.size());
         t.shown_valid = false;
@@ -417,6 +463,10 @@ bool terminal_start(const char* name) {
     if (t.started) return true;
     if (name != nullptr && *name != '\0') t.name = name;
     t.plain = isatty(STDOUT_FILENO) == 0;
+    // Where the locale is not UTF-8 the terminal's line-drawing set is added
+    // once its entry is read; the plain stream into a terminal has none.
+    t.glyphs = locale_is_utf8() ? glyph_writer() : glyph_writer(line_drawing{});
+    for (cp437_to_glyphs& c : t.converter) c = cp437_to_glyphs(t.glyphs);
     t.input_tty = isatty(STDIN_FILENO) != 0;
     if (!t.plain) {
         const terminal_kind kind = open_terminal_entry(STDOUT_FILENO);

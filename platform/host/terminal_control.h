@@ -27,7 +27,7 @@ void terminal_cursor_off();
 // True when text of stream `s` goes into the screen model; false when it
 // goes out as plain bytes on its file descriptor.
 bool terminal_stream_on_screen(stream s);
-// Writes text of stream `s` that is not on the screen: as UTF-8 glyphs into
+// Writes text of stream `s` that is not on the screen: as glyphs into
 // a terminal (one that cannot place the cursor), as bytes otherwise.
 void terminal_write_off_screen(stream s, const char* bytes, std::size_t count);
 

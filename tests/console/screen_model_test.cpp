@@ -89,4 +89,26 @@ TEST(screen_model, box_drawing_as_utf8) {
     EXPECT_EQ(s.row_text(1), "╔═╗░█");
 }
 
+// An attribute (set only through video memory) stays with its cell as text
+// is written over it and as the screen scrolls; clearing gives the normal one.
+TEST(screen_model, attributes_stay_with_their_cells_until_cleared) {
+    dos::screen_model s(21, 8);
+    s.attributes[0] = 0x1E;       // row 1, column 1
+    s.attributes[21 + 1] = 0x4F;  // row 2, column 2
+    s.attributes[2 * 21] = 0x70;  // row 3, column 1
+    s.write("ab", 2);
+    EXPECT_EQ(s.attribute_at(1, 1), 0x1E);
+    s.go_to(21, 8);
+    s.write("z", 1);  // the bottom-right cell: one row up
+    EXPECT_EQ(s.attribute_at(2, 1), 0x4F);
+    EXPECT_EQ(s.attribute_at(1, 2), 0x70);
+    EXPECT_EQ(s.attribute_at(1, 8), dos::normal_attribute);
+    s.go_to(1, 2);
+    s.clear_to_end_of_line();
+    EXPECT_EQ(s.attribute_at(1, 2), dos::normal_attribute);
+    EXPECT_EQ(s.attribute_at(2, 1), 0x4F);
+    s.clear();
+    EXPECT_EQ(s.attribute_at(2, 1), dos::normal_attribute);
+}
+
 }  // namespace

@@ -39,8 +39,11 @@ TEST(Screen, DrawsCodePage437AndTheCalculatorsArrowsAsUnicode) {
         {22, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
         {40, 8, nullptr, "┌─┐ keys ↑↓", "21x8 at 1,2"},
         {79, 30, nullptr, "┌─┐ keys ↑↓", "21x30 at 1,2"},
-        {100, 40, "KAVRIL_SCREEN=40x10", "┌─┐ keys ÷₧÷ƒ", "40x10 at 1,2"},
-        {21, 8, "LC_ALL=C", "┌─┐ keys ↑↓", "21x8 at 1,2"},  // glyphs even without a UTF-8 locale
+        // A size asked for is taken as a terminal of that size.
+        {100, 40, "KAVRIL_SCREEN=40x10", "┌─┐ keys ↑↓", "21x10 at 1,2"},
+        {100, 40, "KAVRIL_SCREEN=80x10", "┌─┐ keys ÷₧÷ƒ", "80x10 at 1,2"},
+        // Without a UTF-8 locale: the terminal's line drawing, ASCII for the rest.
+        {21, 8, "LC_ALL=C", "┌─┐ keys ^v", "21x8 at 1,2"},
     };
     for (const layout& l : layouts) {
         SCOPED_TRACE(std::to_string(l.columns) + "x" + std::to_string(l.rows) + " " + (l.env ? l.env : ""));

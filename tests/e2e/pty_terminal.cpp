@@ -96,6 +96,10 @@ pty_terminal::pty_terminal(const std::string& program, const pty_options& option
         unsetenv("KAVRIL_SCREEN");
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        // A UTF-8 locale, whatever the tests run under; a test may set another.
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("LANG", "C.UTF-8", 1);
         setenv("TERM", options.term.c_str(), 1);
         // The emulated PC, whoever runs the tests: a program under test never
         // reaches the real ports, memory or the host's clock.
@@ -274,6 +278,16 @@ std::string pty_terminal::row(int r) const {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+pty_terminal::colours pty_terminal::cell_colours(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    const auto number = [](const VTermColor& c, bool is_default) {
+        return is_default || !VTERM_COLOR_IS_INDEXED(&c) ? -1 : c.indexed.idx;
+    };
+    return {number(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)), number(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)),
+            cell.attrs.bold != 0};
 }
 
 std::string pty_terminal::screen_text() const {

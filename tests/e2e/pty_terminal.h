@@ -73,6 +73,15 @@ public:
     // ---- The screen ----
     std::string row(int r) const;  // 1-based, UTF-8, trailing blanks trimmed
     std::string screen_text() const;  // all rows, joined by "\n"
+    // A cell's colours (1-based): the terminal's colour numbers, -1 for its
+    // default colours.
+    struct colours {
+        int foreground = -1;
+        int background = -1;
+        bool bold = false;
+        bool operator==(const colours&) const = default;
+    };
+    colours cell_colours(int column, int row) const;
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     int cursor_row() const;     // 1-based

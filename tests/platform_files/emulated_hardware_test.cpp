@@ -179,9 +179,16 @@ TEST(emulated_hardware, video_memory_is_the_screen_and_a_poked_byte_appears) {
     const std::string word = "KAVRIL";
     for (std::size_t i = 0; i < word.size(); ++i) emu::poke(0xB800, static_cast<std::uint16_t>(2 * i), static_cast<std::uint8_t>(word[i]));
     EXPECT_EQ(f.screen.row_bytes(1), word);
-    emu::poke(0xB800, 1, 0x1F);  // an attribute is kept
+    const std::uint64_t changes = f.screen.changes;
+    emu::poke(0xB800, 1, 0x1F);  // an attribute is the cell's, and the screen shows it
     EXPECT_EQ(emu::peek(0xB800, 1), 0x1F);
     EXPECT_EQ(emu::peek(0xB800, 3), 0x07);
+    EXPECT_EQ(f.screen.attribute_at(1, 1), 0x1F);
+    EXPECT_GT(f.screen.changes, changes);
+    std::uint8_t block[4] = {};
+    emu::peek_block(0xB8000, block, 4);
+    EXPECT_EQ(block[1], 0x1F);
+    EXPECT_EQ(block[3], 0x07);
     // The CRT controller's cursor location follows the screen's cursor.
     emu::port_out(0x3D4, 0x0F);
     EXPECT_EQ(emu::port_in(0x3D5), 21 + 2);
