@@ -52,7 +52,7 @@ double line_input(char* str, std::int16_t length, bool ctrl_c_drops) {
 
         if (keys::is_erase(k) && i > 0) {
             --i;
-            put_text("\b \b");
+            erase_back();
             str[i] = 0;
         }
 

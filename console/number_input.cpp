@@ -29,7 +29,7 @@ std::uint64_t read_number(long double maxnum, std::int16_t length, bool& minus) 
         if (keys::is_enter(k) && i != 0) break;
         if (keys::is_erase(k) && i > 0) {
             magnitude /= 10;
-            put_text("\b \b");
+            erase_back();
             --i;
             if (i == 0) minus = false;
         }
@@ -95,7 +95,7 @@ double hexnumber(std::int16_t length) {
         }
         if (keys::is_erase(k) && i > 0) {
             --i;
-            put_text("\b \b");
+            erase_back();
             digits[i] = 0;
         }
         const auto c = static_cast<char>(k & 0xFF);

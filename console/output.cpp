@@ -45,6 +45,18 @@ const char* after_line(const char* text) {
     return text[0] == '\n' && dos::read_text_info().curx == 1 ? text + 1 : text;
 }
 
+void erase_back() {
+    const dos::text_info info = dos::read_text_info();
+    if (info.curx > 1 || info.cury == 1) {
+        put_text("\b \b");
+        return;
+    }
+    const int last_column = info.winright - info.winleft + 1;
+    dos::go_to(last_column, info.cury - 1);
+    put_char(' ');
+    dos::go_to(last_column, info.cury - 1);
+}
+
 void report_error(const char* prefix) { report_error(prefix, dos::error_code()); }
 
 void report_error(const char* prefix, int code) {

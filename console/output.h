@@ -17,6 +17,10 @@ void put_char(char c);
 // begun the next row already (the cursor stands at column 1), and a line
 // end leading `text` is left out, as it would leave a blank row.
 const char* after_line(const char* text);
+// Erases the character before the cursor and leaves the cursor on it, also
+// when the cursor stands at the start of a row that an entry wrapped into:
+// a backspace there would not reach the previous row's last character.
+void erase_back();
 // "<prefix>: <system message>\n" on the error stream for the last failure,
 // or for the failure whose error code was kept.
 void report_error(const char* prefix);

@@ -7,6 +7,7 @@
 #include "console/flags.h"
 #include "console/input.h"
 #include "console/keys.h"
+#include "console/output.h"
 #include "platform/sim/sim.h"
 #include "report.h"
 
@@ -168,6 +169,50 @@ INSTANTIATE_TEST_SUITE_P(
                       hex_case{"length_zero_returns_at_once", 0, {}, "[0 0]", ""},
                       hex_case{"nineteen_digits", 19, keys({"FFFFFFFFFFFFFFFFFFF"}), "[75557863725914323419136 0]",
                                "FFFFFFFFFFFFFFFFFFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// An entry that wraps at the right edge is erased back across the wrap: the
+// rows show exactly what the entry holds.
+struct wrap_case {
+    const char* name;
+    std::vector<dos::key_code> keys;
+    const char* row1;
+    const char* row2;
+};
+void PrintTo(const wrap_case& c, std::ostream* os) { *os << c.name; }
+
+class erase_across_a_wrap : public ::testing::TestWithParam<wrap_case> {};
+
+TEST_P(erase_across_a_wrap, leaves_no_erased_digit_on_screen) {
+    const auto& c = GetParam();
+    sim::temp_dir drive;
+    sim::machine m;
+    m.drive_c = drive.path;
+    m.keys = c.keys;
+    const auto run = sim::run(m, [](int, char**) {
+        put_text("a: ");
+        bool negative = false;
+        whole_number(20, &negative);
+        return 0;
+    });
+    ASSERT_EQ(run.how, sim::ending::exited);
+    EXPECT_EQ(run.row(1), c.row1);
+    EXPECT_EQ(run.row(2), c.row2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, erase_across_a_wrap,
+    ::testing::Values(wrap_case{"two_erased", keys({"1234567890123456789", BACKSPACE, BACKSPACE, ENTER}),
+                                "a: 12345678901234567", ""},
+                      wrap_case{"three_erased_then_typed",
+                                keys({"1234567890123456789", BACKSPACE, BACKSPACE, BACKSPACE, "xy", ENTER}),
+                                "a: 1234567890123456", ""},
+                      wrap_case{"erased_then_typed_again", keys({"1234567890123456789", BACKSPACE, BACKSPACE, "98", ENTER}),
+                                "a: 123456789012345679", "8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
