@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kavril_session.h"
 
@@ -78,6 +79,42 @@ TEST(kavril_terminal, a_lone_esc_leaves_the_game_at_the_next_step) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
     EXPECT_LT(took.count(), 3000) << "a step is 2000 ms";
     kavril_e2e::quit_from_menu(t);
+}
+
+// Esc and an arrow pressed quickly in the game leave it for the menu, and
+// kavril goes on: a burst in one write as tmux sends it, and a human's keys
+// some milliseconds apart (the Esc before the arrow's bytes was taken for a
+// lone Esc, and the extra Esc ended kavril).
+TEST(kavril_terminal, esc_and_an_arrow_in_quick_succession_leave_only_the_game) {
+    struct keys_in_writes {
+        const char* what;
+        std::vector<std::string> writes;  // a gap between each two
+        int gap_ms;
+    };
+    const keys_in_writes cases[] = {
+        {"Esc, Right in one write", {"\x1B\x1BOC"}, 0},
+        {"Up, Esc, Down 10 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 10},
+        {"Up, Esc, Down 30 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 30},
+        {"Up, Esc, Down 60 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pty_terminal t(INSTALLED_KAVRIL, at_menu(80, 25));
+        start_game(t);
+        ASSERT_TRUE(next_step(t));
+        for (std::size_t i = 0; i < c.writes.size(); ++i) {
+            if (i > 0) pause_ms(t, c.gap_ms);
+            t.send(c.writes[i]);
+        }
+        // Down scrolls the menu.
+        EXPECT_TRUE(t.wait_for_text("Number tools", 3000)) << t.screen_text();
+        pause_ms(t, 300);
+        if (!t.running()) {
+            ADD_FAILURE() << "kavril ended";
+            continue;
+        }
+        kavril_e2e::quit_from_menu(t);
+    }
 }
 
 // The last row with anything on it: where the newest output is.
