@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,27 +82,31 @@ TEST(kavril_terminal, a_lone_esc_leaves_the_game_at_the_next_step) {
     kavril_e2e::quit_from_menu(t);
 }
 
-// Esc and an arrow pressed quickly in the game leave it for the menu, and
+// Esc and an arrow pressed quickly in a tool that sleeps or waits with a
+// timeout (the game, the ticking clock) leave the tool for the menu, and
 // kavril goes on: a burst in one write as tmux sends it, and a human's keys
 // some milliseconds apart (the Esc before the arrow's bytes was taken for a
 // lone Esc, and the extra Esc ended kavril).
-TEST(kavril_terminal, esc_and_an_arrow_in_quick_succession_leave_only_the_game) {
+TEST(kavril_terminal, esc_and_an_arrow_in_quick_succession_leave_only_the_tool) {
     struct keys_in_writes {
         const char* what;
         std::vector<std::string> writes;  // a gap between each two
         int gap_ms;
     };
-    const keys_in_writes cases[] = {
-        {"Esc, Right in one write", {"\x1B\x1BOC"}, 0},
-        {"Up, Esc, Down 10 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 10},
-        {"Up, Esc, Down 30 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 30},
-        {"Up, Esc, Down 60 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 60},
+    const keys_in_writes game_keys[] = {
+        {"game: Esc, Right in one write", {"\x1B\x1BOC"}, 0},
+        {"game: Up, Esc, Down 10 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 10},
+        {"game: Up, Esc, Down 30 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 30},
+        {"game: Up, Esc, Down 60 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 60},
     };
-    for (const auto& c : cases) {
+    const keys_in_writes clock_keys[] = {
+        {"clock: Esc, Down in one write", {"\x1B\x1BOB"}, 0},
+        {"clock: Esc, Down 30 ms apart", {"\x1B", "\x1BOB"}, 30},
+    };
+    const auto play = [](const keys_in_writes& c, const std::function<void(pty_terminal&)>& start_tool) {
         SCOPED_TRACE(c.what);
         pty_terminal t(INSTALLED_KAVRIL, at_menu(80, 25));
-        start_game(t);
-        ASSERT_TRUE(next_step(t));
+        start_tool(t);
         for (std::size_t i = 0; i < c.writes.size(); ++i) {
             if (i > 0) pause_ms(t, c.gap_ms);
             t.send(c.writes[i]);
@@ -111,10 +116,22 @@ TEST(kavril_terminal, esc_and_an_arrow_in_quick_succession_leave_only_the_game) 
         pause_ms(t, 300);
         if (!t.running()) {
             ADD_FAILURE() << "kavril ended";
-            continue;
+            return;
         }
         kavril_e2e::quit_from_menu(t);
-    }
+    };
+    for (const auto& c : game_keys)
+        play(c, [](pty_terminal& t) {
+            start_game(t);
+            ASSERT_TRUE(next_step(t));
+        });
+    for (const auto& c : clock_keys)
+        play(c, [](pty_terminal& t) {
+            ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+            t.type("3");
+            ASSERT_TRUE(t.wait_for([&] { return t.screen_text().find("Number tools") == std::string::npos; })) << t.screen_text();
+            ASSERT_TRUE(next_step(t));  // the time ticks
+        });
 }
 
 // The last row with anything on it: where the newest output is.
