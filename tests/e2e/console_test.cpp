@@ -360,6 +360,7 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
         ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
         ASSERT_TRUE(t.alternate_screen());
         ASSERT_TRUE(t.application_keypad());
+        ASSERT_TRUE(e2e::meta_sends_escape_after(t.raw_terminal_output(), false));  // Alt+key as Esc, key
         if (e.signal != 0)
             t.signal_program(e.signal);
         else
@@ -405,7 +406,8 @@ TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
     ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
     const auto taken = [&] {
         return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() &&
-               t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x10 at 1,2";
+               t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x10 at 1,2" &&
+               e2e::meta_sends_escape_after(t.raw_terminal_output(), false);
     };
 
     // Ctrl-Z's signal. No shell controls the test's process group, so the
