@@ -215,12 +215,10 @@ void delay_ms(unsigned milliseconds) {
     console_flush();  // the screen is what the user waits with
     const timespec deadline = after_ms(milliseconds);
     for (;;) {
-        if (kb.count > 0 || kb.ended) detail::key_hint.store(true, std::memory_order_relaxed);
         const long left = ms_until(deadline);
-        if (left <= 0) {
-            close_open_sequence();
-            return;
-        }
+        if (left <= 0) close_open_sequence();
+        if (kb.count > 0 || kb.ended) detail::key_hint.store(true, std::memory_order_relaxed);
+        if (left <= 0) return;
         if (kb.ended || (kb.count == kb.queue.size() && !kb.decoder.pending())) {
             // To the deadline, however often a signal wakes us.
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
