@@ -25,7 +25,7 @@ std::atomic<bool> detail::key_hint{true};
 namespace {
 
 // A lone Esc is told from the start of a sequence by this pause.
-constexpr int escape_delay_ms = 25;
+constexpr long escape_delay_ms = 25;
 
 struct keyboard {
     host::key_decoder decoder;
@@ -68,6 +68,13 @@ enum class input { byte, none, woken };  // woken: by a signal or a change of si
 // Waits up to `timeout_ms` (-1: no limit) for one byte and decodes it. Bytes
 // are read one at a time, so that input not needed yet stays where it is for
 // a program that replaces this one.
+//
+// An open sequence ends (a lone Esc becomes a key) only when the input is
+// seen empty the escape delay after its last byte. A byte read while one is
+// open always goes on with it: it came within the delay while the input was
+// watched, or while the program was not looking, when nothing tells that
+// it came later, and cutting a terminal's sequence in two would make keys
+// of its pieces.
 input read_one(int timeout_ms) {
     if (!kb.sequences_loaded && host::terminal_started()) {
         kb.sequences_loaded = true;
@@ -76,16 +83,14 @@ input read_one(int timeout_ms) {
     pollfd p[2] = {{host::terminal_input_fd(), POLLIN, 0}, {host::terminal_resize_fd(), POLLIN, 0}};
     const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) return errno == EINTR ? input::woken : input::none;
-    if (ready == 0) return input::none;
+    if (ready == 0) {
+        if (kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
+        return input::none;
+    }
     if (p[0].revents == 0) return input::woken;  // the terminal's size changed
     std::uint8_t byte = 0;
     const ssize_t n = read(p[0].fd, &byte, 1);
     if (n == 1) {
-        // An Esc that waited the escape delay is a key of its own, and this
-        // byte the next (Esc, then x), unless the byte goes on with a
-        // sequence that the terminal sent in pieces.
-        if (kb.decoder.lone_escape() && byte != '[' && byte != 'O' && ms_since(kb.last_byte) >= escape_delay_ms)
-            push(kb.decoder.flush());
         clock_gettime(CLOCK_MONOTONIC, &kb.last_byte);
         push(kb.decoder.feed(byte));
         return input::byte;
@@ -105,7 +110,6 @@ void take_available() {
     while (kb.count == 0 && !kb.ended) {
         if (read_one(0) != input::byte) break;
     }
-    if (kb.count == 0 && kb.decoder.pending() && ms_since(kb.last_byte) >= escape_delay_ms) push(kb.decoder.flush());
 }
 
 timespec after_ms(unsigned milliseconds) {
@@ -150,20 +154,22 @@ bool detail::confirm_key_waiting() {
 
 namespace {
 
-// Takes in input for at most `timeout` ms (-1: until some arrives). An Esc
-// left open for the escape delay since its byte arrived becomes a key
-// first; a resize repaints.
+// Takes in input for at most `timeout` ms (-1: until some arrives), and
+// no longer than what is left of the escape delay of an open sequence; a
+// resize repaints.
 void take_input(int timeout) {
     if (kb.decoder.pending()) {
-        const long waited = ms_since(kb.last_byte);
-        if (waited >= escape_delay_ms) {
-            push(kb.decoder.flush());
-            return;
-        }
-        const int rest = static_cast<int>(escape_delay_ms - waited);
+        const int rest = static_cast<int>(std::max(0L, escape_delay_ms - ms_since(kb.last_byte)));
         timeout = timeout < 0 ? rest : std::min(timeout, rest);
     }
     if (read_one(timeout) == input::woken) host::terminal_render();
+}
+
+// A wait never ends inside a sequence: the rest of it is read, or its
+// escape delay runs out while the input is watched. So the program's work
+// after the wait cannot make a lone Esc of an Esc followed by more.
+void close_open_sequence() {
+    while (kb.decoder.pending() && !kb.ended) take_input(-1);
 }
 
 }  // namespace
@@ -173,6 +179,7 @@ key_code wait_key() {
     for (;;) {
         if (host::terminal_take_interrupt()) push_key(ctrl_c);
         if (kb.count > 0) {
+            close_open_sequence();
             // Bytes after this key may be unread: the next check looks.
             detail::key_hint.store(true, std::memory_order_relaxed);
             return pop();
@@ -188,33 +195,36 @@ bool wait_key_ms(unsigned milliseconds) {
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         if (host::terminal_take_interrupt()) push_key(ctrl_c);
-        if (kb.count > 0 || kb.ended) {
-            detail::key_hint.store(true, std::memory_order_relaxed);
-            return true;
-        }
         const long left = static_cast<long>(milliseconds) - ms_since(start);
-        if (left <= 0) return false;
+        if (kb.count > 0 || kb.ended || left <= 0) {
+            close_open_sequence();
+            const bool waiting = kb.count > 0 || kb.ended;
+            if (waiting) detail::key_hint.store(true, std::memory_order_relaxed);
+            return waiting;
+        }
         take_input(static_cast<int>(left));
     }
 }
 
-// The program sleeps, but the input is taken in as it arrives until a key
-// is queued: an Esc is timed from its own arrival, so that Esc and a key
-// pressed later in the same sleep are two keys, and a lone Esc is a key
-// by the time the sleep ends.
+// The program sleeps, but the input is taken in as it arrives, as a PC's
+// keyboard goes on during a delay: every byte is timed from its own
+// arrival, so that Esc and a key pressed later in the same sleep are two
+// keys, and a lone Esc is a key by the time the sleep ends. Only a full
+// queue leaves further keys unread.
 void delay_ms(unsigned milliseconds) {
     console_flush();  // the screen is what the user waits with
     const timespec deadline = after_ms(milliseconds);
     for (;;) {
-        if (kb.count > 0 || kb.ended) {
-            detail::key_hint.store(true, std::memory_order_relaxed);
+        const long left = ms_until(deadline);
+        if (left <= 0) close_open_sequence();
+        if (kb.count > 0 || kb.ended) detail::key_hint.store(true, std::memory_order_relaxed);
+        if (left <= 0) return;
+        if (kb.ended || (kb.count == kb.queue.size() && !kb.decoder.pending())) {
             // To the deadline, however often a signal wakes us.
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
             }
             return;
         }
-        const long left = ms_until(deadline);
-        if (left <= 0) return;
         take_input(static_cast<int>(left));
     }
 }

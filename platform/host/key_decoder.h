@@ -34,8 +34,6 @@ public:
     decoded_keys flush();
     // True while a sequence is open, so that a flush() is due after the delay.
     bool pending() const { return state_ != state::ground; }
-    // True when the open sequence is an Esc alone so far.
-    bool lone_escape() const { return state_ == state::escape; }
 
     // Adds a terminal's own escape sequence (from its terminfo entry); it is
     // preferred to the built-in meaning of the same bytes. False when the

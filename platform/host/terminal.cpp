@@ -49,6 +49,7 @@ struct terminal {
     bool cursor_hidden = false;
     bool alternate_screen = false;  // the terminal shows the program on a screen of its own
     bool keypad_by_us = false;      // no keypad mode in terminfo: the VT100's own is sent
+    bool meta_escape = false;       // Meta is asked to send Esc before the key (mode 1036)
     bool auto_margins = false;      // the entry's am, xenl, rmam/smam and clear
     bool late_wrap = false;
     bool margins_switch = false;
@@ -193,6 +194,14 @@ void take_input() {
 
 constexpr const char* keypad_application = "\x1B=";
 constexpr const char* keypad_normal = "\x1B>";
+// xterm's mode 1036: Meta sends Esc before the key instead of setting the
+// eighth bit, so that Alt+A is Esc a, not a character of its own. The
+// terminal's own setting is saved (XTSAVE) when the program first takes
+// the terminal, and restored (XTRESTORE) whenever it is given back, so
+// that it is as the user had it; terminals without the mode ignore these.
+constexpr const char* meta_escape_save = "\x1B[?1036s";
+constexpr const char* meta_escape_on = "\x1B[?1036h";
+constexpr const char* meta_escape_restore = "\x1B[?1036r";
 
 // A capability's string, empty when the entry has none.
 std::string capability(const char* name) {
@@ -225,7 +234,8 @@ void append_move(int row, int column, std::string& out) {
 }
 
 // The bytes a fatal signal writes: cancel any sequence half sent, cursor to
-// the bottom line and shown, keypad back to normal, the normal screen back.
+// the bottom line and shown, keypad back to normal, Meta as it was, the
+// normal screen back.
 void prepare_reset_bytes() {
     std::string reset = "\x18";
     append_move(t.lines - 1, 0, reset);
@@ -233,6 +243,7 @@ void prepare_reset_bytes() {
     append_capability("cnorm", reset);
     append_capability("rmkx", reset);
     if (t.keypad_by_us) reset += keypad_normal;
+    if (t.meta_escape) reset += meta_escape_restore;
     if (t.alternate_screen) append_capability("rmcup", reset);
     reset += "\r";
     const std::size_t n = std::min(reset.size(), sizeof t.restore.reset);
@@ -249,12 +260,13 @@ void append_keypad_on(std::string& out) {
 }
 
 // The bytes that take the screen again after a stop: its own screen, the
-// cursor as the program left it, the keypad mode.
+// cursor as the program left it, the keypad mode, Meta's Esc.
 void prepare_enter_bytes() {
     std::string enter;
     if (t.alternate_screen) append_capability("smcup", enter);
     if (t.cursor_hidden) append_capability("civis", enter);
     append_keypad_on(enter);
+    if (t.meta_escape) enter += meta_escape_on;
     const std::size_t n = std::min(enter.size(), sizeof t.restore.enter);
     std::memcpy(t.restore.enter, enter.data(), n);
     t.restore.enter_length = n;
@@ -269,6 +281,7 @@ void prepare_enter_bytes() {
 void start_screen() {
     const std::string cup = capability("cup");
     t.keypad_by_us = !has_capability("smkx") && cup.rfind("\x1B[", 0) == 0;
+    t.meta_escape = cup.rfind("\x1B[", 0) == 0;
     t.alternate_screen = has_capability("smcup");
     t.auto_margins = tigetflag("am") > 0;
     t.late_wrap = tigetflag("xenl") > 0;
@@ -285,17 +298,22 @@ void start_screen() {
     t.coloured = has_colours(t.colours);
 }
 
-// The program's own screen and the keypad mode. A screen handed over by
-// the previous program of the toolkit is that screen already: entering it
-// again would save the cursor anew, over the shell's on a terminal that
-// keeps only one.
+// The program's own screen, the keypad mode and Meta's Esc. A screen handed
+// over by the previous program of the toolkit is that screen already:
+// entering it again would save the cursor anew, over the shell's on a
+// terminal that keeps only one, and saving Meta's setting again would save
+// the previous program's.
 void enter_screen(bool screen_kept) {
     std::string start;
     if (t.alternate_screen && !screen_kept) append_capability("smcup", start);
+    // Saved on the program's own screen: a terminal that takes this for
+    // saving the cursor keeps the shell's cursor of the normal screen.
+    if (t.meta_escape && !screen_kept) start += meta_escape_save;
     append_capability("sgr0", start);
     // Some terminals need the line-drawing set enabled before smacs gives it.
     if (!t.glyphs.utf8()) append_capability("enacs", start);
     append_keypad_on(start);
+    if (t.meta_escape) start += meta_escape_on;
     write_fully(STDOUT_FILENO, start.data(), start.size());
     t.shown_cursor_hidden = screen_kept;  // the previous program hid it
 }

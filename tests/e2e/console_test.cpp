@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/terminal_checks.h"
@@ -152,6 +153,47 @@ TEST(Keys, KeyWaitingNoticesKeysDuringALongComputation) {
     t.type("xy");
     EXPECT_TRUE(t.wait_for_text("[4]=2D78"));
     EXPECT_TRUE(t.wait_for_text("[5]=1579"));
+}
+
+// Every byte is timed from its arrival, whether the program waits for a key,
+// checks for keys during long work, waits with a timeout, sleeps, or works
+// for a while after a key: Esc and a sequence in one write stay Esc and that
+// key, and keys some tens of milliseconds apart stay apart (Esc then x is
+// not Alt+X), even when they came while an earlier key waited to be read.
+TEST(Keys, EscBeforeAKeyIsTimedFromItsArrivalInEveryKindOfWait) {
+    struct writes {
+        const char* what;
+        std::vector<std::string> bytes;
+        int gap_ms;  // between each two
+        std::vector<std::string> shown;
+        bool needs_watching;  // a gap falls where "slow" does not look at the input
+    };
+    const writes cases[] = {
+        {"a, Esc, Down in one write", {"a\x1B\x1BOB"}, 0, {"[1]=1E61", "[2]=011B", "[3]=5000"}, false},
+        {"a, Esc, Alt+X in one write", {"a\x1B\x1Bx"}, 0, {"[1]=1E61", "[2]=011B", "[3]=2D00"}, false},
+        // "slow" reads the second Esc 200 ms after the first write, x comes
+        // while it works after the first Esc.
+        {"a, Esc, Esc, and x 300 ms later", {"a\x1B\x1B", "x"}, 300, {"[1]=1E61", "[2]=011B", "[3]=011B", "[4]=2D78"}, false},
+        {"a and Esc, x 60 ms later", {"a\x1B", "x"}, 60, {"[1]=1E61", "[2]=011B", "[3]=2D78"}, true},
+        {"a, Up, Esc, x 60 ms apart", {"a", "\x1BOA", "\x1B", "x"}, 60, {"[1]=1E61", "[2]=4800", "[3]=011B", "[4]=2D78"}, true},
+    };
+    for (const char* mode : {"", "busy", "sleep", "ticking", "slow"}) {
+        for (const auto& c : cases) {
+            if (c.needs_watching && std::string(mode) == "slow") continue;
+            SCOPED_TRACE(std::string(mode) + ": " + c.what);
+            pty_options o;
+            if (*mode != 0) o.args = {mode};
+            pty_terminal t(KEYECHO, o);
+            ASSERT_TRUE(t.wait_for_row(2, "80x25 at 1,2"));
+            for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+                if (i > 0) t.wait_for([] { return false; }, c.gap_ms);
+                t.send(c.bytes[i]);
+            }
+            t.send("\x18");  // Ctrl+X ends keyecho
+            ASSERT_TRUE(t.wait_exit()) << t.screen_text();
+            for (std::size_t i = 0; i < c.shown.size(); ++i) EXPECT_EQ(t.row(3 + static_cast<int>(i)), c.shown[i]) << t.screen_text();
+        }
+    }
 }
 
 // A change of size repaints at once, also while the program computes and
@@ -309,6 +351,7 @@ TEST(Exit, TerminalIsRestoredOnEveryWayOut) {
         ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
         ASSERT_TRUE(t.alternate_screen());
         ASSERT_TRUE(t.application_keypad());
+        ASSERT_TRUE(e2e::meta_sends_escape_after(t.raw_terminal_output(), false));  // Alt+key as Esc, key
         if (e.signal != 0)
             t.signal_program(e.signal);
         else
@@ -354,7 +397,8 @@ TEST(Exit, AStopGivesTheTerminalBackAndRunningAgainTakesItAgain) {
     ASSERT_TRUE(t.wait_for_row(2, "21x10 at 1,2"));
     const auto taken = [&] {
         return t.alternate_screen() && t.application_keypad() && !t.cursor_visible() &&
-               t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x10 at 1,2";
+               t.row(1) == "┌─┐ keys ↑↓" && t.row(2) == "21x10 at 1,2" &&
+               e2e::meta_sends_escape_after(t.raw_terminal_output(), false);
     };
 
     // Ctrl-Z's signal. No shell controls the test's process group, so the

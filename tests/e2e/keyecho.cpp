@@ -5,7 +5,10 @@
 // between keys, as a long computation does; "path" shows argument 0;
 // "interrupt-key" makes Ctrl-C a key, as while a command runs; "work"
 // first prints "work 1" .. "work 5" during 2 s of computation that only
-// checks for keys, as a long search does.
+// checks for keys, as a long search does; "sleep" sleeps 200 ms after each
+// key, as a game's step does; "ticking" waits for keys 5 ms at a time, as a
+// live clock does; "slow" works 200 ms after each key without looking at
+// the input.
 // Ctrl+X ends it with status 0; Ctrl+R hands the terminal over and takes it
 // back, as a failed program replacement does, then shows "back".
 #include <chrono>
@@ -30,12 +33,18 @@ int program_main(int argc, char** argv) {
     bool path = false;
     bool interrupt_key = false;
     bool work = false;
+    bool step_sleep = false;
+    bool ticking = false;
+    bool slow = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "cursor") == 0) cursor = true;
         if (std::strcmp(argv[i], "busy") == 0) busy = true;
         if (std::strcmp(argv[i], "path") == 0) path = true;
         if (std::strcmp(argv[i], "interrupt-key") == 0) interrupt_key = true;
         if (std::strcmp(argv[i], "work") == 0) work = true;
+        if (std::strcmp(argv[i], "sleep") == 0) step_sleep = true;
+        if (std::strcmp(argv[i], "ticking") == 0) ticking = true;
+        if (std::strcmp(argv[i], "slow") == 0) slow = true;
     }
     if (!cursor) dos::cursor_off();
     dos::host::terminal_interrupt_as_key(interrupt_key);
@@ -63,9 +72,18 @@ int program_main(int argc, char** argv) {
             volatile unsigned long spins = 0;
             while (!dos::key_waiting()) spins = spins + 1;
         }
+        if (ticking)
+            while (!dos::wait_key_ms(5)) {
+            }
         const dos::key_code k = dos::wait_key();
         std::snprintf(line, sizeof line, "[%u]=%04X\r\n", n, static_cast<unsigned>(k));
         print(line);
+        if (step_sleep) dos::delay_ms(200);
+        if (slow) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
         if (k == 0x2D18) break;  // Ctrl+X
         if (k == 0x1312) {       // Ctrl+R
             dos::console_flush();

@@ -6,9 +6,35 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/e2e/pty_terminal.h"
 
 namespace e2e {
+
+// xterm's "Meta sends Esc" (mode 1036) as the program's output leaves a
+// terminal on which it was `before`: set (h), reset (l), saved (s) and
+// restored (r), as xterm keeps it. Nothing is saved at first: a restore
+// before a save gives the opposite of `before`.
+inline bool meta_sends_escape_after(const std::string& out, bool before) {
+    bool now = before;
+    bool saved = !before;
+    for (std::size_t at = out.find("\x1B[?"); at != std::string::npos; at = out.find("\x1B[?", at + 1)) {
+        std::size_t end = at + 3;
+        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+        if (end == out.size()) break;
+        const std::string params = ";" + out.substr(at + 3, end - at - 3) + ";";
+        if (params.find(";1036;") == std::string::npos) continue;
+        switch (out[end]) {
+        case 'h': now = true; break;
+        case 'l': now = false; break;
+        case 's': saved = now; break;
+        case 'r': now = saved; break;
+        default: break;
+        }
+    }
+    return now;
+}
 
 // The modes the program found: terminal settings, file flags, the screen's modes.
 inline void expect_terminal_as_found(pty_terminal& t) {
@@ -27,6 +53,8 @@ inline void expect_terminal_as_found(pty_terminal& t) {
     EXPECT_FALSE(t.alternate_screen());
     EXPECT_FALSE(t.application_cursor_keys());
     EXPECT_FALSE(t.application_keypad());
+    for (bool before : {false, true})
+        EXPECT_EQ(meta_sends_escape_after(t.raw_terminal_output(), before), before) << "Meta's Esc (mode 1036)";
 }
 
 }  // namespace e2e

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kavril_session.h"
 
@@ -78,6 +80,58 @@ TEST(kavril_terminal, a_lone_esc_leaves_the_game_at_the_next_step) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
     EXPECT_LT(took.count(), 3000) << "a step is 2000 ms";
     kavril_e2e::quit_from_menu(t);
+}
+
+// Esc and an arrow pressed quickly in a tool that sleeps or waits with a
+// timeout (the game, the ticking clock) leave the tool for the menu, and
+// kavril goes on: a burst in one write as tmux sends it, and a human's keys
+// some milliseconds apart (the Esc before the arrow's bytes was taken for a
+// lone Esc, and the extra Esc ended kavril).
+TEST(kavril_terminal, esc_and_an_arrow_in_quick_succession_leave_only_the_tool) {
+    struct keys_in_writes {
+        const char* what;
+        std::vector<std::string> writes;  // a gap between each two
+        int gap_ms;
+    };
+    const keys_in_writes game_keys[] = {
+        {"game: Esc, Right in one write", {"\x1B\x1BOC"}, 0},
+        {"game: Up, Esc, Down 10 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 10},
+        {"game: Up, Esc, Down 30 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 30},
+        {"game: Up, Esc, Down 60 ms apart", {"\x1BOA", "\x1B", "\x1BOB"}, 60},
+    };
+    const keys_in_writes clock_keys[] = {
+        {"clock: Esc, Down in one write", {"\x1B\x1BOB"}, 0},
+        {"clock: Esc, Down 30 ms apart", {"\x1B", "\x1BOB"}, 30},
+    };
+    const auto play = [](const keys_in_writes& c, const std::function<void(pty_terminal&)>& start_tool) {
+        SCOPED_TRACE(c.what);
+        pty_terminal t(INSTALLED_KAVRIL, at_menu(80, 25));
+        start_tool(t);
+        for (std::size_t i = 0; i < c.writes.size(); ++i) {
+            if (i > 0) pause_ms(t, c.gap_ms);
+            t.send(c.writes[i]);
+        }
+        // Down scrolls the menu.
+        EXPECT_TRUE(t.wait_for_text("Number tools", 3000)) << t.screen_text();
+        pause_ms(t, 300);
+        if (!t.running()) {
+            ADD_FAILURE() << "kavril ended";
+            return;
+        }
+        kavril_e2e::quit_from_menu(t);
+    };
+    for (const auto& c : game_keys)
+        play(c, [](pty_terminal& t) {
+            start_game(t);
+            ASSERT_TRUE(next_step(t));
+        });
+    for (const auto& c : clock_keys)
+        play(c, [](pty_terminal& t) {
+            ASSERT_TRUE(t.wait_for([&] { return in_menu(t); })) << t.screen_text();
+            t.type("3");
+            ASSERT_TRUE(t.wait_for([&] { return t.screen_text().find("Number tools") == std::string::npos; })) << t.screen_text();
+            ASSERT_TRUE(next_step(t));  // the time ticks
+        });
 }
 
 // The last row with anything on it: where the newest output is.
