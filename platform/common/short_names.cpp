@@ -137,8 +137,8 @@ name_key family_key(const alias_stem& stem) {
 }
 
 struct family {
-    name_key first;  // the first stem seen in it
-    bool several = false;  // and another one
+    alias_stem first;  // the first stem that gave an alias in it
+    bool several = false;  // and another one has
 };
 
 // A valid name upper-cased, as a key.
@@ -236,46 +236,41 @@ bool exists(const std::string& host_dir, std::string_view name);
 }  // namespace
 
 bool for_each_named(const std::string& host_dir, named_visitor visit, void* context) {
-    // While the names are read: what decides which names can meet. An alias
-    // always holds a "~", so of the valid names only those with one can be
-    // an alias too; they are set aside first, each for the first of its case
-    // variants in sorted order. Aliases of different stems can be alike
-    // only from the same number on 10 and with the same extension and first
-    // letter (see alias_family), so only a family of several stems keeps
-    // such aliases to compare.
+    // An alias always holds a "~", so of the valid names only those with
+    // one can be an alias too: they are set aside while the names are read,
+    // each for the first of its case variants in sorted order.
     struct reading {
-        key_table<bool> set_aside;  // valid names with a "~": true once given to their first variant
-        key_table<family> families;
+        key_table<bool> set_aside;  // true once given to its first variant
         std::uint32_t lower_case_valid = 0;  // valid names with a lower-case letter
     } read;
     sorted_names::directory_names names;
     const bool listed = names.read(
         host_dir.c_str(),
         [](std::string_view host, void* context) {
+            if (!is_valid(host)) return;
             auto& r = *static_cast<reading*>(context);
-            if (is_valid(host)) {
-                if (std::any_of(host.begin(), host.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-                    ++r.lower_case_valid;
-                if (host.find('~') != std::string_view::npos) {
-                    bool inserted = false;
-                    r.set_aside.at(upper_key(host), inserted);
-                }
+            if (std::any_of(host.begin(), host.end(), [](char c) { return c >= 'a' && c <= 'z'; })) ++r.lower_case_valid;
+            if (host.find('~') != std::string_view::npos) {
+                bool inserted = false;
+                r.set_aside.at(upper_key(host), inserted);
             }
-            // Any name may need an alias (a valid one behind a case variant).
-            const alias_stem stem = stem_of(host);
-            bool inserted = false;
-            family& f = r.families.at(family_key(stem), inserted);
-            if (inserted) f.first = stem.key();
-            else if (f.first != stem.key()) f.several = true;
         },
         &read);
     if (!listed) return false;
     // The valid names given so far, where a case variant could follow.
     key_table<nothing> given;
     if (read.lower_case_valid > 0) given.reserve(names.size());
+    // Aliases of different stems can be alike only from the same number on
+    // 10, within a family (see family_key): only a family of several stems
+    // keeps those aliases to compare, its first stem's given so far too
+    // once a second stem joins.
     key_table<unsigned> next_number;  // per stem, the last number given
-    key_table<nothing> compared_aliases;  // of families of several stems, from 10 on
+    key_table<family> families;
+    key_table<nothing> compared_aliases;
     const bool any_set_aside = !read.set_aside.empty();
+    name_key last_stem;
+    unsigned* last_number = nullptr;
+    bool last_several = false;
     char text[17];
     std::uint32_t place = 0;
     names.for_each([&](std::string_view host, std::uint8_t type) {
@@ -299,13 +294,26 @@ bool for_each_named(const std::string& host_dir, named_visitor visit, void* cont
         if (!named) {
             // Numbered per base and extension in sorted order.
             const alias_stem stem = stem_of(host);
-            const bool several = read.families.find(family_key(stem))->several;
-            bool inserted = false;
-            unsigned& n = next_number.at(stem.key(), inserted);
+            const name_key stem_key = stem.key();
+            if (last_number == nullptr || stem_key != last_stem) {
+                bool inserted = false;
+                family& f = families.at(family_key(stem), inserted);
+                if (inserted) {
+                    f.first = stem;
+                } else if (!f.several && f.first.key() != stem_key) {
+                    f.several = true;
+                    const unsigned given_first = *next_number.find(f.first.key());
+                    for (unsigned k = 10; k <= given_first; ++k) compared_aliases.insert(alias_key(f.first, k));
+                }
+                last_several = f.several;
+                last_number = &next_number.at(stem_key, inserted);  // stays put until a stem is added
+                last_stem = stem_key;
+            }
+            unsigned& n = *last_number;
             for (;;) {
                 dos = alias_key(stem, ++n);
                 if (any_set_aside && read.set_aside.find(dos) != nullptr) continue;
-                if (several && n >= 10 && !compared_aliases.insert(dos)) continue;
+                if (last_several && n >= 10 && !compared_aliases.insert(dos)) continue;
                 break;
             }
         }
@@ -328,6 +336,7 @@ bool exists(const std::string& host_dir, std::string_view name) {
 }  // namespace
 
 bool is_valid(std::string_view name) {
+    if (name.size() > 12) return false;
     const std::size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
     if (base.empty() || base.size() > 8) return false;
