@@ -152,37 +152,35 @@ name_key upper_key(std::string_view name) {
 struct nothing {};
 
 // A set of keys, with a `Value` for each: open addressing with linear
-// probing in one block that doubles at three quarters full, so that naming
-// a large directory stays linear and allocates little. The empty key marks
-// a free slot (no name is empty).
+// probing in one block that doubles at three quarters full, or is sized
+// once at that fill for a known count, so that naming a large directory
+// stays linear and allocates little. The empty key marks a free slot (no
+// name is empty).
 template <typename Value>
 class key_table {
 public:
     // Room for `count` keys without growing.
     void reserve(std::size_t count) {
-        std::size_t size = 16;
-        while (size * 3 < (count + 1) * 4) size *= 2;
+        const std::size_t size = std::max<std::size_t>(16, count + count / 3 + 1);
         if (size > slots_.size()) rehash(size);
     }
     // The value stored with `key`, or null when it is not in the table.
     Value* find(const name_key& key) {
         if (slots_.empty()) return nullptr;
-        std::size_t i = hash(key) & (slots_.size() - 1);
-        while (slots_[i].key != name_key{} && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
-        return slots_[i].key == key ? &slots_[i].value : nullptr;
+        slot& s = slots_[probe(key)];
+        return s.key == key ? &s.value : nullptr;
     }
     // The value stored with `key`; value-initialised when new, and
     // `inserted` says so.
     Value& at(const name_key& key, bool& inserted) {
         if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-        std::size_t i = hash(key) & (slots_.size() - 1);
-        while (slots_[i].key != name_key{} && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
-        inserted = slots_[i].key == name_key{};
+        slot& s = slots_[probe(key)];
+        inserted = s.key == name_key{};
         if (inserted) {
-            slots_[i].key = key;
+            s.key = key;
             ++used_;
         }
-        return slots_[i].value;
+        return s.value;
     }
     bool empty() const { return used_ == 0; }
     bool insert(const name_key& key) {
@@ -199,7 +197,17 @@ private:
     std::vector<slot> slots_;
     std::size_t used_ = 0;
 
-    static std::size_t hash(const name_key& key) { return static_cast<std::size_t>(mix(key.high ^ mix(key.low))); }
+    // The slot holding `key`, or the free one where it would go.
+    std::size_t probe(const name_key& key) const {
+        std::size_t i = start(key);
+        while (slots_[i].key != name_key{} && slots_[i].key != key) i = i + 1 == slots_.size() ? 0 : i + 1;
+        return i;
+    }
+    // The hash scaled to the table's size (the high half of their product).
+    std::size_t start(const name_key& key) const {
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(hash(key)) * slots_.size()) >> 64);
+    }
+    static std::uint64_t hash(const name_key& key) { return mix(key.high ^ mix(key.low)); }
     // Every bit of x moves every bit of the result (splitmix64's finish).
     static std::uint64_t mix(std::uint64_t x) {
         x = (x ^ x >> 30) * 0xBF58476D1CE4E5B9ull;
@@ -211,11 +219,7 @@ private:
         std::vector<slot> old(size);
         old.swap(slots_);
         for (const slot& s : old)
-            if (s.key != name_key{}) {
-                std::size_t i = hash(s.key) & (slots_.size() - 1);
-                while (slots_[i].key != name_key{}) i = (i + 1) & (slots_.size() - 1);
-                slots_[i] = s;
-            }
+            if (s.key != name_key{}) slots_[probe(s.key)] = s;
     }
 };
 
@@ -242,6 +246,7 @@ bool for_each_named(const std::string& host_dir, named_visitor visit, void* cont
     struct reading {
         key_table<bool> set_aside;  // true once given to its first variant
         std::uint32_t lower_case_valid = 0;  // valid names with a lower-case letter
+        std::uint32_t plain_valid = 0;  // valid names without a "~"
     } read;
     sorted_names::directory_names names;
     const bool listed = names.read(
@@ -253,13 +258,15 @@ bool for_each_named(const std::string& host_dir, named_visitor visit, void* cont
             if (host.find('~') != std::string_view::npos) {
                 bool inserted = false;
                 r.set_aside.at(upper_key(host), inserted);
+            } else {
+                ++r.plain_valid;
             }
         },
         &read);
     if (!listed) return false;
     // The valid names given so far, where a case variant could follow.
     key_table<nothing> given;
-    if (read.lower_case_valid > 0) given.reserve(names.size());
+    if (read.lower_case_valid > 0) given.reserve(read.plain_valid);
     // Aliases of different stems can be alike only from the same number on
     // 10, within a family (see family_key): only a family of several stems
     // keeps those aliases to compare, its first stem's given so far too
