@@ -218,10 +218,13 @@ int main(int argc, char** argv) {
             std::printf("  %-9s %8.1f ms  (%.1f-%.1f)  peak %6ld KiB  explorer/fd %.2fx\n", "fd -j1", d.median, d.low,
                         d.high, fd_rss, fd_ratio);
         }
-        std::printf("  goals: at most 0.80x find's time %s, at most 0.90x fd's %s, at most 32 bytes a file %s\n",
-                    o.median <= 0.8 * t.median ? "met" : "NOT met",
-                    fd_program == nullptr ? "not run" : fd_ratio <= 0.9 ? "met" : "NOT met",
-                    per_file <= 32 ? "met" : "NOT met");
+        if (quick)
+            std::printf("  goals: not judged on a quick run's few files\n");
+        else
+            std::printf("  goals: at most 0.80x find's time %s, at most 0.90x fd's %s, at most 32 bytes a file %s\n",
+                        o.median <= 0.8 * t.median ? "met" : "NOT met",
+                        fd_program == nullptr ? "not run" : fd_ratio <= 0.9 ? "met" : "NOT met",
+                        per_file <= 32 ? "met" : "NOT met");
         if (corrupt) ++find_lines;
         const auto expected = static_cast<std::size_t>(matching);
         if (!listed) {
