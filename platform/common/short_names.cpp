@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -49,13 +50,18 @@ struct name_key {
     bool operator<(const name_key& other) const { return high != other.high ? high < other.high : low < other.low; }
 };
 
+// A name's first 8 bytes as a big-endian word, as the bytes compare.
+std::uint64_t big_endian(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
 name_key key_of(std::string_view name) {
-    name_key key;
-    for (std::size_t i = 0; i < 16; ++i) {
-        const std::uint64_t byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0u;
-        (i < 8 ? key.high : key.low) = (i < 8 ? key.high : key.low) << 8 | byte;
-    }
-    return key;
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+    return {big_endian(bytes), big_endian(bytes + 8)};
 }
 
 // The alias's parts: the base's valid characters (no dots), of which an
@@ -225,14 +231,15 @@ private:
 
 // The text of a name key: its bytes up to the first zero.
 std::string_view text_of(const name_key& key, char (&text)[17]) {
-    std::size_t n = 0;
-    for (int i = 0; i < 16; ++i) {
-        const auto byte = static_cast<char>((i < 8 ? key.high >> (56 - 8 * i) : key.low >> (56 - 8 * (i - 8))) & 0xFF);
-        if (byte == 0) break;
-        text[n++] = byte;
+    unsigned char bytes[16];
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t word = half == 0 ? key.high : key.low;
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        std::memcpy(bytes + 8 * half, &word, sizeof word);
     }
-    text[n] = 0;
-    return {text, n};
+    std::memcpy(text, bytes, sizeof bytes);
+    text[16] = 0;
+    return {text, ::strnlen(text, 16)};
 }
 
 bool exists(const std::string& host_dir, std::string_view name);
