@@ -24,7 +24,8 @@ if [ "${1:-}" = "--tests" ]; then
   #   dosbox                    the DOS programs' suite
   #   clang, libclang-rt-14-dev the fuzz targets (libFuzzer)
   #   pari-gp                   a second factorization the benchmark compares with
-  for p in dosbox clang libclang-rt-14-dev pari-gp; do
+  #   fd-find                   a second file finder explorer's scan benchmark compares with
+  for p in dosbox clang libclang-rt-14-dev pari-gp fd-find; do
     installed "$p" || optional_missing+=("$p")
   done
   if [ "${CI:-}" = "true" ]; then

@@ -1,20 +1,28 @@
 // explorer scanning a drive whose directory holds many files with long
-// host names (so that each gets an 8.3 alias) and listing them, beside
-// `find DIR -maxdepth 1 -iname PATTERN` on the same directory, in one run.
-// Both are whole program runs: explorer reads one Esc from a pipe after its
-// list is shown; find's output goes to a pipe that is counted.
+// host names (so that each gets an 8.3 alias), half of them matching
+// *.exe, and listing them, beside `find DIR -maxdepth 1 -iname '*.exe'`
+// and `fd -j1 -u --max-depth 1 -g '*.exe'` (Debian's fd-find, `fdfind`)
+// on the same directory, in one run: on tmpfs (/dev/shm) and on the disk
+// under TMPDIR (or /tmp), each warmed by one unmeasured round. All are
+// whole program runs: explorer reads one Esc from a pipe after its list is
+// shown; the peers' output goes to a pipe that is counted. explorer's
+// memory is its peak RSS above its peak on an empty directory, per file of
+// the directory. Pin it to one core for steady figures (taskset -c N).
 //
-// Prints figures; it never passes or fails on time, but fails when explorer
-// does not list the first file by its 8.3 alias or does not end as told, or
-// when find does not find every file made.
+// Prints figures and whether the goals are met (explorer at most 0.8x
+// find's time and 0.9x fd's, at most 32 bytes a file); it never passes or
+// fails on time, but fails when explorer does not show the first eight
+// matches by their 8.3 aliases or does not end as told, or when a peer
+// does not find every matching file made.
 //
-//   explorer_scan_bench [files [runs]] [--quick] [--corrupt]
-//     default 100000 files, 5 runs; --quick: 2000 files, 1 run, for the
-//     result checks; --corrupt miscounts find's answer by one, so that the
-//     check must fail
+//   explorer_scan_bench [files [rounds]] [--quick] [--corrupt]
+//     default 500000 files, 7 rounds; --quick: 2000 files, 1 round, tmpfs
+//     only, for the result checks; --corrupt miscounts find's answer by
+//     one, so that the check must fail
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,16 +90,22 @@ run_result run(const std::vector<std::string>& argv, const std::vector<std::stri
     return r;
 }
 
-double median(std::vector<double> v) {
+struct figures {
+    double median = 0, low = 0, high = 0;
+};
+
+figures spread(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v[v.size() / 2], v.front(), v.back()};
 }
 
+// The i-th file: a long name, .exe for even i, .txt for odd.
 bool make_files(const std::string& dir, int count) {
     if (mkdir(dir.c_str(), 0755) != 0) return false;
-    char name[128];
+    char name[160];
     for (int i = 0; i < count; ++i) {
-        std::snprintf(name, sizeof name, "%s/a program with a rather long name, number %06d.exe", dir.c_str(), i);
+        std::snprintf(name, sizeof name, "%s/a program with a rather long name, number %06d.%s", dir.c_str(), i,
+                      i % 2 == 0 ? "exe" : "txt");
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) return false;
         close(fd);
@@ -99,76 +113,133 @@ bool make_files(const std::string& dir, int count) {
     return true;
 }
 
+bool have_program(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first screen of the list: rows A to H, the matches' aliases ~1 to ~8.
+bool shows_first_eight(const std::string& output) {
+    for (int k = 1; k <= 8; ++k) {
+        const std::string row = std::string(1, static_cast<char>('A' + k - 1)) + "  D:\\APROGR~" + std::to_string(k) + ".EXE";
+        if (output.find(row) == std::string::npos) return false;
+    }
+    return true;
+}
+
+struct place {
+    const char* label;
+    std::string base;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = 100000;
-    int runs = 5;
-    bool corrupt = false;
+    int files = 500000;
+    int rounds = 7;
+    bool quick = false, corrupt = false;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
             files = 2000;
-            runs = 1;
+            rounds = 1;
         } else if (std::strcmp(argv[i], "--corrupt") == 0) {
             corrupt = true;
         } else {
             numbers.push_back(std::atoi(argv[i]));
         }
     }
-    if (numbers.size() > 0) files = numbers[0];
-    if (numbers.size() > 1) runs = std::max(1, numbers[1]);
+    if (numbers.size() > 0) files = std::max(16, numbers[0]);
+    if (numbers.size() > 1) rounds = std::max(1, numbers[1]);
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/explorer-scan-XXXXXX";
-    if (mkdtemp(base.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::printf("explorer's scan of one directory, pattern *.exe, %d runs each (median)\n\n", runs);
-    std::printf("%9s  %12s  %12s  %7s  %14s  %10s  %12s\n", "files", "explorer ms", "find ms", "ratio", "explorer RSS",
-                "per file", "find RSS");
-    std::vector<int> sizes;
-    for (int n : {files / 4, files / 2, files})
-        if (n > 0 && (sizes.empty() || sizes.back() != n)) sizes.push_back(n);
+    const std::string disk = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+    std::vector<place> places;
+    struct statfs shm {};
+    if (statfs("/dev/shm", &shm) == 0 && shm.f_type == 0x01021994 /* TMPFS_MAGIC */) places.push_back({"tmpfs", "/dev/shm"});
+    else std::printf("tmpfs: not run (no tmpfs at /dev/shm)\n");
+    if (!quick || places.empty()) places.push_back({"disk", disk});
+    const char* fd_program = have_program("fdfind") ? "fdfind" : have_program("fd") ? "fd" : nullptr;
+    const int matching = (files + 1) / 2;
+
+    std::printf("explorer's scan of one directory of %d files, %d matching *.exe, %d rounds each "
+                "(median, low-high)\n",
+                files, matching, rounds);
+    if (fd_program == nullptr) std::printf("fd: not run (install fd-find)\n");
     int failures = 0;
-    for (int n : sizes) {
-        const std::string dir = base + "/d" + std::to_string(n);
-        if (!make_files(dir, n)) {
-            std::perror(dir.c_str());
-            failures = 1;
-            break;
+    for (const place& at : places) {
+        std::string base = at.base + "/explorer-scan-XXXXXX";
+        if (mkdtemp(base.data()) == nullptr) {
+            std::perror(base.c_str());
+            return 1;
         }
-        std::vector<double> ours, theirs;
-        long rss = 0, find_rss = 0;
-        std::size_t found_lines = 0;
+        const std::string dir = base + "/files", empty = base + "/empty";
+        if (!make_files(dir, files) || mkdir(empty.c_str(), 0755) != 0) {
+            std::perror(dir.c_str());
+            std::system(("rm -rf '" + base + "'").c_str());
+            return 1;
+        }
+        std::vector<double> ours, finds, fds;
+        long rss = 0, empty_rss = 0, find_rss = 0, fd_rss = 0;
+        std::size_t find_lines = 0, fd_lines = 0;
         bool listed = true;
-        for (int r = 0; r < runs; ++r) {
+        // Round 0 warms the caches and is not counted.
+        for (int r = 0; r <= rounds; ++r) {
             // No return path: after the list, Esc ends explorer (status 1).
             const run_result e = run({EXPLORER_PROGRAM, "", "DD"}, {"KAVRIL_DRIVE_D=" + dir}, "\x1b");
-            listed = listed && e.status == 1 && e.output.find("A  D:\\APROGR~1.EXE") != std::string::npos;
-            ours.push_back(e.ms);
-            rss = std::max(rss, e.max_rss_kib);
+            listed = listed && e.status == 1 && shows_first_eight(e.output);
+            const run_result none = run({EXPLORER_PROGRAM, "", "DD"}, {"KAVRIL_DRIVE_D=" + empty}, "\x1b");
             const run_result f = run({"find", dir, "-maxdepth", "1", "-iname", "*.exe"}, {}, "");
-            found_lines = f.lines;
-            theirs.push_back(f.ms);
+            find_lines = f.lines;
+            run_result d;
+            if (fd_program != nullptr) {
+                d = run({fd_program, "-j1", "-u", "--max-depth", "1", "-g", "*.exe", dir}, {}, "");
+                fd_lines = d.lines;
+            }
+            if (r == 0) continue;
+            ours.push_back(e.ms);
+            finds.push_back(f.ms);
+            if (fd_program != nullptr) fds.push_back(d.ms);
+            rss = std::max(rss, e.max_rss_kib);
+            empty_rss = std::max(empty_rss, none.max_rss_kib);
             find_rss = std::max(find_rss, f.max_rss_kib);
+            fd_rss = std::max(fd_rss, d.max_rss_kib);
         }
-        const double o = median(ours);
-        const double t = median(theirs);
-        std::printf("%9d  %12.1f  %12.1f  %6.2fx  %10ld KiB  %8.0f B  %8ld KiB\n", n, o, t, o / t, rss,
-                    static_cast<double>(rss) * 1024.0 / n, find_rss);
-        if (corrupt) ++found_lines;
-        const std::size_t expected = static_cast<std::size_t>(n);
+        const figures o = spread(ours), t = spread(finds);
+        const double per_file = static_cast<double>(rss - empty_rss) * 1024.0 / files;
+        std::printf("\n%s (%s)\n", at.label, dir.c_str());
+        std::printf("  %-9s %8.1f ms  (%.1f-%.1f)  peak %6ld KiB, %ld KiB above an empty directory: %.1f bytes a file\n",
+                    "explorer", o.median, o.low, o.high, rss, rss - empty_rss, per_file);
+        std::printf("  %-9s %8.1f ms  (%.1f-%.1f)  peak %6ld KiB  explorer/find %.2fx\n", "find", t.median, t.low,
+                    t.high, find_rss, o.median / t.median);
+        double fd_ratio = 0;
+        if (fd_program != nullptr) {
+            const figures d = spread(fds);
+            fd_ratio = o.median / d.median;
+            std::printf("  %-9s %8.1f ms  (%.1f-%.1f)  peak %6ld KiB  explorer/fd %.2fx\n", "fd -j1", d.median, d.low,
+                        d.high, fd_rss, fd_ratio);
+        }
+        if (quick)
+            std::printf("  goals: not judged on a quick run's few files\n");
+        else
+            std::printf("  goals: at most 0.80x find's time %s, at most 0.90x fd's %s, at most 32 bytes a file %s\n",
+                        o.median <= 0.8 * t.median ? "met" : "NOT met",
+                        fd_program == nullptr ? "not run" : fd_ratio <= 0.9 ? "met" : "NOT met",
+                        per_file <= 32 ? "met" : "NOT met");
+        if (corrupt) ++find_lines;
+        const auto expected = static_cast<std::size_t>(matching);
         if (!listed) {
-            std::printf("WRONG: explorer did not list D:\\APROGR~1.EXE first or did not end with status 1\n");
+            std::printf("WRONG: explorer did not show D:\\APROGR~1.EXE to ~8.EXE first or did not end with status 1\n");
             failures = 1;
         }
-        if (found_lines != expected) {
-            std::printf("WRONG: find listed %zu files, %zu expected\n", found_lines, expected);
+        if (find_lines != expected) {
+            std::printf("WRONG: find listed %zu files, %zu expected\n", find_lines, expected);
             failures = 1;
         }
-        std::system(("rm -rf '" + dir + "'").c_str());
+        if (fd_program != nullptr && fd_lines != expected) {
+            std::printf("WRONG: fd listed %zu files, %zu expected\n", fd_lines, expected);
+            failures = 1;
+        }
+        std::system(("rm -rf '" + base + "'").c_str());
     }
-    rmdir(base.c_str());
     return failures;
 }

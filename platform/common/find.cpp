@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -36,6 +37,20 @@ struct name_match {
     std::uint8_t host_length;
     std::string_view name() const { return {dos, ::strnlen(dos, sizeof dos)}; }
 };
+
+// 8.3 order of two matches: their names as two big-endian words each.
+std::uint64_t word_of(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+bool name_before(const name_match& a, const name_match& b) {
+    const std::uint64_t a_high = word_of(a.dos), b_high = word_of(b.dos);
+    if (a_high != b_high) return a_high < b_high;
+    return word_of(a.dos + 8) < word_of(b.dos + 8);
+}
 
 struct search {
     std::uint32_t id = 0;  // 0 while the slot is free
@@ -181,11 +196,12 @@ bool collect_matches(search& s, bool is_drive_root, const std::string& name) {
             if (wildcards::matches(name, dot)) s.dots.push_back({dot, dot});
     std::string plain_host;
     const bool plain = !wildcards::has_wildcards(name) && short_names::lookup(s.dir, name, plain_host);
+    const wildcards::pattern compiled = wildcards::compile(name);
     const auto collect = [&](bool by_host) {
         return short_names::for_each_named(s.dir, [&](const short_names::named_entry& e) {
             // Room for every match at once: a copy on the way would double the list.
             if (e.place == 0 && !by_host) (s.names_only ? s.names.reserve(e.count) : s.with_host.reserve(e.count));
-            if (by_host ? e.host != plain_host : !wildcards::matches(name, e.dos)) return;
+            if (by_host ? e.host != plain_host : !wildcards::matches(compiled, e.dos)) return;
             if (!s.names_only || e.type == DT_LNK || e.type == DT_UNKNOWN) {
                 s.with_host.push_back({std::string(e.host), std::string(e.dos), e.type});
                 return;
@@ -203,8 +219,7 @@ bool collect_matches(search& s, bool is_drive_root, const std::string& name) {
     if (plain && s.with_host.empty() && s.names.empty() && !collect(false)) return false;
     std::sort(s.with_host.begin(), s.with_host.end(),
               [](const short_names::entry& a, const short_names::entry& b) { return a.dos < b.dos; });
-    std::sort(s.names.begin(), s.names.end(),
-              [](const name_match& a, const name_match& b) { return a.name() < b.name(); });
+    std::sort(s.names.begin(), s.names.end(), name_before);
     // A search left unfinished keeps only its matches, less what a copy
     // would cost to give back.
     if (s.with_host.capacity() > s.with_host.size() + s.with_host.size() / 8) s.with_host.shrink_to_fit();

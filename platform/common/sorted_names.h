@@ -15,9 +15,12 @@ namespace dos::sorted_names {
 
 class directory_names {
 public:
-    // Reads every entry of `host_dir` except "." and "..". False (errno
-    // set) when the directory cannot be read.
-    bool read(const char* host_dir);
+    // Reads every entry of `host_dir` except "." and "..", calling
+    // seen(name, context) for each as it is read (in the listing's order)
+    // when `seen` is given. False (errno set) when the directory cannot be
+    // read.
+    using seen_visitor = void (*)(std::string_view name, void* context);
+    bool read(const char* host_dir, seen_visitor seen = nullptr, void* context = nullptr);
 
     std::uint32_t size() const { return count_; }
 
@@ -25,7 +28,7 @@ public:
     // type is the entry's kind as the listing gave it (dirent's d_type).
     template <typename F>
     void for_each(F&& visit) const {
-        merge walk(runs_);
+        merge walk(runs_, shared_);
         std::string_view name;
         std::uint8_t type = 0;
         while (walk.next(name, type)) visit(name, type);
@@ -38,7 +41,7 @@ private:
     // The runs merged: each run's current name, the smallest one first.
     class merge {
     public:
-        explicit merge(const std::vector<run>& runs);
+        merge(const std::vector<run>& runs, std::uint32_t shared);
         bool next(std::string_view& name, std::uint8_t& type);
 
     private:
@@ -47,6 +50,8 @@ private:
             const std::uint8_t* end;
             std::uint8_t length;
             std::uint8_t type;
+            std::uint32_t common;  // the bytes every name shares: the key starts after them
+            std::uint64_t key;  // the 8 bytes after the shared ones, big-endian, zero past the end
             char name[256];
             bool advance();
             std::string_view view() const { return {name, length}; }
@@ -58,6 +63,7 @@ private:
 
     std::vector<run> runs_;
     std::uint32_t count_ = 0;
+    std::uint32_t shared_ = 0;  // the bytes every name begins with alike
 };
 
 }  // namespace dos::sorted_names

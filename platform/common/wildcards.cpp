@@ -39,8 +39,12 @@ fields to_fields(std::string_view text) {
 
 bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
-bool matches(std::string_view pattern, std::string_view name) {
-    const fields p = to_fields(pattern);
+bool matches(std::string_view pattern, std::string_view name) { return matches(compile(pattern), name); }
+
+pattern compile(std::string_view text) { return {to_fields(text)}; }
+
+bool matches(const pattern& compiled, std::string_view name) {
+    const fields& p = compiled.fields;
     const fields n = to_fields(name);
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;

@@ -5,11 +5,19 @@
 // "*" and "*." only names without an extension. Letters match in any case.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace dos::wildcards {
 
 bool has_wildcards(std::string_view pattern);
 bool matches(std::string_view pattern, std::string_view name);
+
+// A pattern made into its fields once, for matching many names.
+struct pattern {
+    std::array<char, 11> fields;
+};
+pattern compile(std::string_view text);
+bool matches(const pattern& compiled, std::string_view name);
 
 }  // namespace dos::wildcards

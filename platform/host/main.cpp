@@ -1,6 +1,7 @@
 // The real entry point: prepares the machine, then runs the program.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,11 @@ const char* base_name(const char* path) {
 
 int main(int argc, char** argv) {
     if (!open_standard_descriptors()) return 1;
+    // Large blocks (a big directory's names, a long list of files) come
+    // straight from the system and go back to it when freed. Left to
+    // itself the allocator raises this bound after the first such block is
+    // freed, and the blocks that follow then stay with the process.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // --help and --version are answered plainly, before the terminal is taken.
     if (const int status = dos::host::answer_standard_option(argc, argv); status >= 0) return status;
     choose_locale();

@@ -78,6 +78,52 @@ TEST(lean_naming, gives_the_reference_names_on_small_colliding_directories) {
     }
 }
 
+// The 8.3 names a search of names gives for `pattern` in `dir` on drive D:.
+std::vector<std::string> searched(const std::string& dir, const char* pattern, std::uint8_t mask) {
+    dos::drives::clear_all();
+    dos::drives::set('D', dir);
+    std::vector<std::string> found;
+    dos::find_record r{};
+    for (int rc = dos::find_first_name(pattern, r, mask); rc == 0; rc = dos::find_next(r)) found.emplace_back(r.name);
+    dos::drives::clear_all();
+    return found;
+}
+
+// Aliases of two stems meeting from number 10 on, where the second stem
+// comes after the first has given its tenth; a valid name with a "~" that
+// an alias would take, beside its case variant; dot files, a directory and
+// names the patterns leave out.
+TEST(lean_naming, gives_the_reference_names_where_aliases_of_two_stems_meet) {
+    host_tree tree;
+    std::vector<std::string> names = {"ABCDE~13.TXT", "abcde~13.txt", ".hidden abcde.txt", "readme", "Xyz.Txt", "xyz.txt"};
+    for (int i = 0; i < 12; ++i) names.push_back("abcde" + std::string(static_cast<std::size_t>(i + 1), ' ') + ".txt");
+    for (int i = 1; i <= 14; ++i) names.push_back("abcdef long " + std::to_string(i) + ".txt");
+    for (int i = 1; i <= 3; ++i) names.push_back("abcdef long " + std::to_string(i) + ".exe");
+    for (const std::string& name : names) tree.write(name, "");
+    tree.make_dir("abcdef directory.txt");
+    expect_same_as_reference(tree.root);
+
+    std::vector<dos::short_names::entry> reference;
+    ASSERT_TRUE(reference_short_names::list(tree.root, reference));
+    const auto ends_txt = [](const std::string& dos) { return dos.size() > 4 && dos.substr(dos.size() - 4) == ".TXT"; };
+    const auto tenth_on = [](const std::string& dos) { return dos.rfind("ABCDE~1", 0) == 0 && dos.find('.') <= 8; };
+    const auto any = [](const std::string&) { return true; };
+    const struct {
+        const char* pattern;
+        std::uint8_t mask;
+        bool (*matches)(const std::string& dos);
+    } searches[] = {{"D:\\*.TXT", 0x21, ends_txt}, {"D:\\ABCDE~1?.*", 0x37, tenth_on}, {"D:\\*.*", 0x37, any}};
+    for (const auto& search : searches) {
+        std::vector<std::string> expected;
+        for (const auto& e : reference) {
+            const bool hidden = e.host[0] == '.', directory = e.host == "abcdef directory.txt";
+            if ((hidden && (search.mask & 0x02) == 0) || (directory && (search.mask & 0x10) == 0)) continue;
+            if (search.matches(e.dos)) expected.push_back(e.dos);
+        }
+        EXPECT_EQ(searched(tree.root, search.pattern, search.mask), expected) << search.pattern;
+    }
+}
+
 // More names than one run holds, so that the runs' merge decides the order;
 // explorer's search of names gives them in the same order.
 TEST(lean_naming, gives_the_reference_names_across_many_runs_and_to_a_search) {
