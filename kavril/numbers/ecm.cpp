@@ -310,6 +310,16 @@ u64 halved(const modulus& m, u64 x, int times) {
     return x;
 }
 
+// GCC's block vectoriser, given AVX and a tuning that rates it cheap
+// (-march=native on some processors), packs the lanes' values into vector
+// registers and back around every product, a sixth slower than scalar
+// code; the curves keep each lane's values in general registers.
+#if !defined(__clang__) && defined(__GNUC__) && defined(__x86_64__)
+#define LANES_IN_SCALARS [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define LANES_IN_SCALARS
+#endif
+
 // `lanes` curves at once, of sigma, sigma + 1, ...: their steps interleave,
 // so that the processor overlaps the multiplications of one curve with
 // those of the other instead of waiting for each result (two curves take
@@ -319,7 +329,7 @@ u64 halved(const modulus& m, u64 x, int times) {
 // that a key is answered soon on a slow machine too). The curves are set
 // up in exact arithmetic, whose values every form takes.
 template <int lanes, class M>
-u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
     const modulus& m = exact_of(arithmetic);
     u64 x0[lanes], a24[lanes];
     u64 shared = 1;
