@@ -453,7 +453,15 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
 #pragma GCC unroll 2
             for (int l = 0; l < lanes; ++l) {
                 const u64 difference = sub(arithmetic, steps[l][baby_count + i - 1].x, steps[l][b].x);
-                product[l][next] = mul(arithmetic, product[l][next], difference);
+                if constexpr (small_code) {
+                    product[l][next] = mul(arithmetic, product[l][next], difference);
+                } else {
+                    // The products take turns by rotating, so that each is
+                    // at a fixed place and stays in a register (a varying
+                    // index sends each through memory and back).
+                    product[l][0] = mul(arithmetic, product[l][0], difference);
+                    for (int k = 1; k < products; ++k) std::swap(product[l][k - 1], product[l][k]);
+                }
             }
             next = (next + 1) % products;
         }
