@@ -385,9 +385,15 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
     // Stage 1 alone finds more than half of the factors: a look before
     // stage 2's set-up, which would find them only at its inversion (on
     // hosts; the 16-bit build saves the bytes).
-    if constexpr (!small_code)
-        for (int l = 0; l < lanes; ++l)
-            if (const u64 g = binary_gcd(r0[l].z, m.n); g != 1) return g == m.n ? 1 : g;
+    // Most curves find nothing: one GCD of the lanes' product first, a
+    // lane's own only when that shares a factor (then one of them does).
+    if constexpr (!small_code) {
+        u64 all_z = r0[0].z;
+        for (int l = 1; l < lanes; ++l) all_z = mul(arithmetic, all_z, r0[l].z);
+        if (binary_gcd(all_z, m.n) != 1)
+            for (int l = 0; l < lanes; ++l)
+                if (const u64 g = binary_gcd(r0[l].z, m.n); g != 1) return g == m.n ? 1 : g;
+    }
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
@@ -466,11 +472,16 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
             next = (next + 1) % products;
         }
     }
+    u64 all[lanes];
     for (int l = 0; l < lanes; ++l) {
-        u64 all = product[l][0];
-        for (int k = 1; k < products; ++k) all = mul(arithmetic, all, product[l][k]);
-        if (const u64 g = binary_gcd(all, m.n); g != 1 && g != m.n) return g;
+        all[l] = product[l][0];
+        for (int k = 1; k < products; ++k) all[l] = mul(arithmetic, all[l], product[l][k]);
     }
+    // The same: one GCD for both lanes first.
+    if constexpr (lanes == 2)
+        if (binary_gcd(mul(arithmetic, all[0], all[1]), m.n) == 1) return 1;
+    for (int l = 0; l < lanes; ++l)
+        if (const u64 g = binary_gcd(all[l], m.n); g != 1 && g != m.n) return g;
     return 1;
 }
 
