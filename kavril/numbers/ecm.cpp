@@ -1,10 +1,12 @@
 #include "kavril/numbers/ecm.h"
 
 #include <bit>
+#include <iterator>
 #include <utility>
 
 #include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/build_target.h"
+#include "kavril/numbers/ecm_curves.h"
 #include "kavril/numbers/montgomery.h"
 
 namespace {
@@ -30,23 +32,25 @@ struct bounds {
 // The plans by the size of n, for its smaller factor of up to half its
 // bits, and on hosts a small one for the first curve, for the small factors
 // that most numbers have (a hard semiprime loses little by it); above 2^58
-// the second curve takes the plan of the size below, for the factors of
-// middle size that the first one missed. The 16-bit build, for the sake of
+// the second curve (the first pair) takes a plan between the first's and
+// the size's, for the factors of middle size that the first one missed. The 16-bit build, for the sake of
 // its bytes, has no plan of its own for numbers above 2^58 (and takes more
 // curves for them) and no first plan.
 struct bounds_list {
-    bounds sizes[5];
+    bounds sizes[6];
     int count;
-    int first;  // the first curve's plan, or -1 for the size's own
+    int first;   // the first curve's plan, or -1 for the size's own
+    int second;  // the second's (the first pair's) above 2^58
 };
 constexpr bounds_list bounds_by_size =
-    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 85, 4000, 210}, {64, 85, 5000, 210}}, 3, -1}
+    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 85, 4000, 210}, {64, 85, 5000, 210}}, 3, -1, -1}
                : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 10000, 210},
-                              {0, 45, 1000, 90}},
+                              {0, 45, 1000, 90}, {0, 150, 8000, 210}},
                              4,
-                             4};
+                             4,
+                             5};
 constexpr int plan_count = bounds_by_size.count;
-constexpr int table_count = bounds_by_size.first < 0 ? plan_count : plan_count + 1;
+constexpr int table_count = bounds_by_size.first < 0 ? plan_count : plan_count + 2;
 
 constexpr bool prime_below_2_16(std::uint32_t q) {
     if (q < 2) return false;
@@ -310,6 +314,15 @@ u64 halved(const modulus& m, u64 x, int times) {
     return x;
 }
 
+// The curves after the first take the listed ones from this sigma on.
+constexpr u64 first_listed_sigma = 6;
+
+// v in Montgomery form.
+u64 signed_form(const modulus& m, std::int64_t v) {
+    const u64 magnitude = montgomery::to_form(m, v < 0 ? 0 - static_cast<u64>(v) : static_cast<u64>(v));
+    return v < 0 ? sub(m, 0, magnitude) : magnitude;
+}
+
 // GCC's block vectoriser, given AVX and a tuning that rates it cheap
 // (-march=native on some processors), packs the lanes' values into vector
 // registers and back around every product, a sixth slower than scalar
@@ -346,6 +359,20 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
         u64 x0_numerator[lanes], a24_numerator[lanes], denominator[lanes];
         const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
         for (int l = 0; l < lanes; ++l) {
+            if constexpr (!small_code) {
+                // The listed curves first (ecm_curves.h): x0 = a / b and
+                // (A + 2) / 4 = c / d, over the same denominator b d.
+                const u64 index = sigma + l - first_listed_sigma;
+                if (sigma >= first_listed_sigma && index < std::size(torsion_16_curves)) {
+                    const listed_curve& c = torsion_16_curves[index];
+                    const u64 b = montgomery::to_form(m, c.x0_denominator);
+                    const u64 d = montgomery::to_form(m, c.a24_denominator);
+                    x0_numerator[l] = mul(m, signed_form(m, c.x0_numerator), d);
+                    a24_numerator[l] = mul(m, signed_form(m, c.a24_numerator), b);
+                    denominator[l] = mul(m, b, d);
+                    continue;
+                }
+            }
             const u64 s = montgomery::to_form(m, sigma + l);
             const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
             const u64 v = mul(m, four, s);
@@ -524,7 +551,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
                            : curves_at_once<1>(arithmetic, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
         sigma += pair;
-        chosen = first && !small_code && top == 3 ? 2 : top;
+        chosen = first && !small_code && top == 3 ? bounds_by_size.second : top;
     }
 }
 
