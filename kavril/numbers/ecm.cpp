@@ -430,24 +430,39 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
     const std::uint8_t* const baby_j = small_code ? babies_210.j : bounds.babies;
     const int count = baby_count + bounds.giants;
     point steps[lanes][max_babies + max_giants];  // the babies, then the giants
-    // The odd multiples of Q up to (D / 2) Q, by steps of 2 chains Q (each
-    // sum needs the difference of its two points, two steps back).
+    // The odd multiples of Q up to (D / 2) Q that the baby steps and the
+    // giant step need; each sum needs the difference of its two points.
     point odd[lanes][max_odd_multiples];
     const int last_odd = (step / 2 - 1) / 2;  // (D / 2) Q
-    point stride[lanes];
-    for (int l = 0; l < lanes; ++l) {
-        const point two_q = doubled(arithmetic, r0[l], a24[l]);
-        stride[l] = chains == 2 ? doubled(arithmetic, two_q, a24[l]) : two_q;
-        odd[l][0] = r0[l];
-        odd[l][1] = sum(arithmetic, two_q, r0[l], r0[l]);
-        if constexpr (chains == 2) {
-            odd[l][2] = sum(arithmetic, stride[l], odd[l][0], odd[l][1]);
-            odd[l][3] = sum(arithmetic, stride[l], odd[l][1], odd[l][0]);
+    if constexpr (small_code) {
+        // All of them, by steps of 2Q.
+        const point two_q = doubled(arithmetic, r0[0], a24[0]);
+        odd[0][0] = r0[0];
+        odd[0][1] = sum(arithmetic, two_q, r0[0], r0[0]);
+        for (int k = 2; k <= last_odd; ++k) odd[0][k] = sum(arithmetic, odd[0][k - 1], two_q, odd[0][k - 2]);
+    } else {
+        // D is a multiple of 6, so the baby steps are j = 6k +- 1: two chains
+        // by steps of 6Q, j Q = (j - 6) Q + 6Q from (j - 12) Q; then
+        // (D / 2) Q = (D / 2 - 2) Q + 2Q.
+        static_assert(210 % 6 == 0 && 90 % 6 == 0);
+        point two_q[lanes], six_q[lanes];
+        for (int l = 0; l < lanes; ++l) {
+            two_q[l] = doubled(arithmetic, r0[l], a24[l]);
+            const point three_q = sum(arithmetic, two_q[l], r0[l], r0[l]);
+            six_q[l] = doubled(arithmetic, three_q, a24[l]);
+            odd[l][0] = r0[l];
+            odd[l][2] = sum(arithmetic, three_q, two_q[l], r0[l]);      // 5Q
+            odd[l][3] = sum(arithmetic, six_q[l], r0[l], odd[l][2]);  // 7Q
         }
-    }
-    for (int k = 2 * chains; k <= last_odd; ++k)
+        for (int j = 11; j + 2 < step / 2; j += 6)
 #pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) odd[l][k] = sum(arithmetic, odd[l][k - chains], stride[l], odd[l][k - 2 * chains]);
+            for (int l = 0; l < lanes; ++l) {
+                odd[l][j / 2] = sum(arithmetic, odd[l][(j - 6) / 2], six_q[l], odd[l][(j - 12 < 0 ? 12 - j : j - 12) / 2]);
+                odd[l][(j + 2) / 2] = sum(arithmetic, odd[l][(j - 4) / 2], six_q[l], odd[l][(j - 10) / 2]);
+            }
+        for (int l = 0; l < lanes; ++l)
+            odd[l][last_odd] = sum(arithmetic, odd[l][last_odd - 1], two_q[l], odd[l][last_odd - 2]);
+    }
     // The giant steps D Q, 2 D Q, ..., the same way.
     for (int l = 0; l < lanes; ++l) {
         for (int b = 0; b < baby_count; ++b) steps[l][b] = odd[l][baby_j[b] / 2];
