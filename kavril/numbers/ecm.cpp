@@ -396,18 +396,24 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
         r0[l] = {x0[l], m.one};
         r1[l] = doubled(arithmetic, r0[l], a24[l]);
     }
+    // On hosts the swap back after a bit waits for the next one's: a
+    // single swap when the two bits differ.
+    bool swapped = false;
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
         if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
 #pragma GCC unroll 2
         for (int l = 0; l < lanes; ++l) {
-            swap_if(one, r0[l], r1[l]);
+            swap_if(small_code ? one : one != swapped, r0[l], r1[l]);
             r1[l] = sum_from_affine(arithmetic, r1[l], r0[l], x0[l]);
             r0[l] = doubled(arithmetic, r0[l], a24[l]);
-            swap_if(one, r0[l], r1[l]);
+            if constexpr (small_code) swap_if(one, r0[l], r1[l]);
         }
+        swapped = one;
     }
+    if constexpr (!small_code)
+        for (int l = 0; l < lanes; ++l) swap_if(swapped, r0[l], r1[l]);
 
     // Stage 1 alone finds more than half of the factors: a look before
     // stage 2's set-up, which would find them only at its inversion (on
