@@ -13,7 +13,8 @@
 // factor and gp each get a whole set in one process, and the time of the
 // same process on an empty set (its start) is taken off. Each set runs
 // --rounds times, the tools interleaved; the figures are the medians per
-// number, with the spread (lowest to highest) over the rounds.
+// number, with the spread (lowest to highest) over the rounds, and a set
+// with a goal says after the table whether its median met it.
 //
 // Every answer is checked: our primes multiply back to the number, ascend
 // and are prime; every factorization is identical to factor's and gp's;
@@ -226,6 +227,7 @@ u64 random_prime(std::mt19937_64& random, u64 low, u64 high) {  // in [low, high
 struct number_set {
     const char* name;
     std::vector<u64> numbers;
+    double goal_microseconds = 0;  // ours at most this a number, or 0 for no goal
 };
 
 std::vector<number_set> make_sets(bool quick, u64 seed) {
@@ -237,7 +239,7 @@ std::vector<number_set> make_sets(bool quick, u64 seed) {
         semiprimes_31.numbers.push_back(random_prime(random, 1ull << 30, 1ull << 31) *
                                         random_prime(random, 1ull << 30, 1ull << 31));
     sets.push_back(semiprimes_31);
-    number_set semiprimes_2_31{"semiprimes of two primes in [2^31, 2^32)", {}};
+    number_set semiprimes_2_31{"semiprimes of two primes in [2^31, 2^32)", {}, 35};
     for (std::size_t i = 0; i < 10000 / scale; ++i)
         semiprimes_2_31.numbers.push_back(random_prime(random, 1ull << 31, 1ull << 32) *
                                           random_prime(random, 1ull << 31, 1ull << 32));
@@ -384,6 +386,7 @@ int main(int argc, char** argv) {
     std::printf("%-48s %-28s %-28s %-8s %-28s %s\n", "set", "ours", "factor", "ratio", "gp", "ratio");
 
     const std::vector<number_set> sets = make_sets(quick, seed);
+    std::string goals;  // said after the table (a figure only: never the exit status)
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const number_set& set = sets[s];
         std::vector<double> our_times, their_times[2];
@@ -402,8 +405,16 @@ int main(int argc, char** argv) {
         std::printf("%-48s %-28s %-28s %-8s %-28s %s\n", name, figure(our_times, set.numbers.size()).c_str(),
                     figure(their_times[0], set.numbers.size()).c_str(), ratio(their_times[0], our_times).c_str(),
                     figure(their_times[1], set.numbers.size()).c_str(), ratio(their_times[1], our_times).c_str());
+        if (set.goal_microseconds > 0) {
+            const double per = median(our_times) * 1e6 / static_cast<double>(set.numbers.size());
+            char line[160];
+            std::snprintf(line, sizeof line, "goal for the %s: at most %.0f us a number, %s\n", set.name,
+                          set.goal_microseconds, per <= set.goal_microseconds ? "met" : "not met");
+            goals += line;
+        }
         std::fflush(stdout);
     }
+    std::printf("%s", goals.c_str());
     divisor_list(tools[1], rounds, false);
     literal_method();
     if (failures != 0) {
