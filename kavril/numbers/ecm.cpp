@@ -252,6 +252,38 @@ NUMBERS_HOT point sum_from_affine(const M& m, point p, point q, u64 difference_x
     return {mul(m, a, a), mul(m, difference_x, mul(m, b, b))};
 }
 
+// One step of the ladder for every lane: r0 = 2 r0 and r1 = r1 + r0 (from
+// r1 - r0 = x0), level by level across the lanes, so that the lanes'
+// independent products stand next to each other for the processor (lane
+// after lane, the second's wait behind the first's long chain).
+template <int lanes, class M>
+NUMBERS_HOT void ladder_steps(const M& m, point* r0, point* r1, const u64* x0, const u64* a24) {
+    u64 s[lanes], d[lanes], ss[lanes], dd[lanes], u[lanes], v[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        s[l] = add(m, r0[l].x, r0[l].z);
+        d[l] = sub(m, r0[l].x, r0[l].z);
+    }
+    for (int l = 0; l < lanes; ++l) {
+        ss[l] = mul(m, s[l], s[l]);
+        dd[l] = mul(m, d[l], d[l]);
+        u[l] = mul(m, sub(m, r1[l].x, r1[l].z), s[l]);
+        v[l] = mul(m, add(m, r1[l].x, r1[l].z), d[l]);
+    }
+    u64 t[lanes], at[lanes], aa[lanes], bb[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        t[l] = sub(m, ss[l], dd[l]);
+        r0[l].x = mul(m, ss[l], dd[l]);
+        at[l] = mul(m, a24[l], t[l]);
+        const u64 a = add(m, u[l], v[l]), b = sub(m, u[l], v[l]);
+        aa[l] = mul(m, a, a);
+        bb[l] = mul(m, b, b);
+    }
+    for (int l = 0; l < lanes; ++l) {
+        r0[l].z = mul(m, t[l], add(m, dd[l], at[l]));
+        r1[l] = {aa[l], mul(m, x0[l], bb[l])};
+    }
+}
+
 // The inverse of a (Montgomery form) in Montgomery form, or 0 with the
 // common factor in `shared` when a has none.
 u64 inverse(const modulus& m, u64 a, u64& shared) {
@@ -403,12 +435,14 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
         if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
-#pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) {
-            swap_if(small_code ? one : one != swapped, r0[l], r1[l]);
-            r1[l] = sum_from_affine(arithmetic, r1[l], r0[l], x0[l]);
-            r0[l] = doubled(arithmetic, r0[l], a24[l]);
-            if constexpr (small_code) swap_if(one, r0[l], r1[l]);
+        if constexpr (small_code) {
+            swap_if(one, r0[0], r1[0]);
+            r1[0] = sum_from_affine(arithmetic, r1[0], r0[0], x0[0]);
+            r0[0] = doubled(arithmetic, r0[0], a24[0]);
+            swap_if(one, r0[0], r1[0]);
+        } else {
+            for (int l = 0; l < lanes; ++l) swap_if(one != swapped, r0[l], r1[l]);
+            ladder_steps<lanes>(arithmetic, r0, r1, x0, a24);
         }
         swapped = one;
     }
