@@ -1,3 +1,11 @@
+// With AVX-512 (-march=native on processors that have it) GCC keeps the
+// curves' spilled values in vector registers, whose moves to and from the
+// general ones lie on the products' chains: this file's code does without.
+// (First, so that the inline steps it includes are built the same way.)
+#if !defined(__clang__) && defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC target("no-avx512f")
+#endif
+
 #include "kavril/numbers/ecm.h"
 
 #include <bit>
@@ -284,6 +292,23 @@ NUMBERS_HOT void ladder_steps(const M& m, point* r0, point* r1, const u64* x0, c
     }
 }
 
+// k sums p + q from p - q, level by level in the same way.
+template <int k, class M>
+NUMBERS_HOT void sums(const M& m, const point (&p)[k], const point (&q)[k], const point (&difference)[k], point (&out)[k]) {
+    u64 u[k], v[k];
+    for (int i = 0; i < k; ++i) {
+        u[i] = mul(m, sub(m, p[i].x, p[i].z), add(m, q[i].x, q[i].z));
+        v[i] = mul(m, add(m, p[i].x, p[i].z), sub(m, q[i].x, q[i].z));
+    }
+    u64 aa[k], bb[k];
+    for (int i = 0; i < k; ++i) {
+        const u64 a = add(m, u[i], v[i]), b = sub(m, u[i], v[i]);
+        aa[i] = mul(m, a, a);
+        bb[i] = mul(m, b, b);
+    }
+    for (int i = 0; i < k; ++i) out[i] = {mul(m, difference[i].z, aa[i]), mul(m, difference[i].x, bb[i])};
+}
+
 // The inverse of a (Montgomery form) in Montgomery form, or 0 with the
 // common factor in `shared` when a has none.
 u64 inverse(const modulus& m, u64 a, u64& shared) {
@@ -494,12 +519,22 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
             odd[l][2] = sum(arithmetic, three_q, two_q[l], r0[l]);      // 5Q
             odd[l][3] = sum(arithmetic, six_q[l], r0[l], odd[l][2]);  // 7Q
         }
-        for (int j = 11; j + 2 < step / 2; j += 6)
-#pragma GCC unroll 2
+        for (int j = 11; j + 2 < step / 2; j += 6) {
+            // j Q and (j + 2) Q of every lane at once.
+            point p[2 * lanes], q[2 * lanes], difference[2 * lanes], out[2 * lanes];
             for (int l = 0; l < lanes; ++l) {
-                odd[l][j / 2] = sum(arithmetic, odd[l][(j - 6) / 2], six_q[l], odd[l][(j - 12 < 0 ? 12 - j : j - 12) / 2]);
-                odd[l][(j + 2) / 2] = sum(arithmetic, odd[l][(j - 4) / 2], six_q[l], odd[l][(j - 10) / 2]);
+                p[2 * l] = odd[l][(j - 6) / 2];
+                difference[2 * l] = odd[l][(j - 12 < 0 ? 12 - j : j - 12) / 2];
+                p[2 * l + 1] = odd[l][(j - 4) / 2];
+                difference[2 * l + 1] = odd[l][(j - 10) / 2];
+                q[2 * l] = q[2 * l + 1] = six_q[l];
             }
+            sums<2 * lanes>(arithmetic, p, q, difference, out);
+            for (int l = 0; l < lanes; ++l) {
+                odd[l][j / 2] = out[2 * l];
+                odd[l][(j + 2) / 2] = out[2 * l + 1];
+            }
+        }
         for (int l = 0; l < lanes; ++l)
             odd[l][last_odd] = sum(arithmetic, odd[l][last_odd - 1], two_q[l], odd[l][last_odd - 2]);
     }
@@ -514,12 +549,32 @@ LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64
             giant[3] = doubled(arithmetic, giant[1], a24[l]);
         }
     }
-    for (int i = 2 * chains; i < bounds.giants; ++i)
-#pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) {
-            point* const giant = steps[l] + baby_count;
-            giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
+    if constexpr (chains == 1) {
+        point* const giant = steps[0] + baby_count;
+        for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(arithmetic, giant[i - 1], giant[0], giant[i - 2]);
+    } else {
+        // Giant steps i and i + 1 of every lane at once (i + 1 needs i - 1
+        // and i - 3, not i), and a last one alone.
+        int i = 2 * chains;
+        for (; i + 1 < bounds.giants; i += 2) {
+            point p[2 * lanes], q[2 * lanes], difference[2 * lanes], out[2 * lanes];
+            for (int l = 0; l < lanes; ++l)
+                for (int k = 0; k < 2; ++k) {
+                    const point* const giant = steps[l] + baby_count;
+                    p[2 * l + k] = giant[i + k - chains];
+                    q[2 * l + k] = giant[chains - 1];
+                    difference[2 * l + k] = giant[i + k - 2 * chains];
+                }
+            sums<2 * lanes>(arithmetic, p, q, difference, out);
+            for (int l = 0; l < lanes; ++l)
+                for (int k = 0; k < 2; ++k) steps[l][baby_count + i + k] = out[2 * l + k];
         }
+        for (; i < bounds.giants; ++i)
+            for (int l = 0; l < lanes; ++l) {
+                point* const giant = steps[l] + baby_count;
+                giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
+            }
+    }
     u64 z_inverse[lanes * (max_babies + max_giants)];
     for (int l = 0; l < lanes; ++l)
         for (int i = 0; i < count; ++i) z_inverse[l * count + i] = steps[l][i].z;
