@@ -1,7 +1,9 @@
 // kavril's factorization beside coreutils' factor and PARI/GP's gp, in one
 // run, on sets generated from a fixed seed:
 //   - 10,000 products of two 31-bit primes,
+//   - 10,000 products of two primes in [2^31, 2^32),
 //   - 1,000 products of two 32-bit primes near 2^32,
+//   - 10,000 products of a 40-bit and a 24-bit prime,
 //   - 100,000 random numbers below 2^63,
 //   - 1,000 primes near 2^63,
 // and the divisor list of 9200527969062830400 (161,280 divisors).
@@ -11,7 +13,8 @@
 // factor and gp each get a whole set in one process, and the time of the
 // same process on an empty set (its start) is taken off. Each set runs
 // --rounds times, the tools interleaved; the figures are the medians per
-// number, with the spread (lowest to highest) over the rounds.
+// number, with the spread (lowest to highest) over the rounds, and a set
+// with a goal says after the table whether its median met it.
 //
 // Every answer is checked: our primes multiply back to the number, ascend
 // and are prime; every factorization is identical to factor's and gp's;
@@ -22,6 +25,8 @@
 //   --quick    small sets, one round (a second or two)
 //   --corrupt  spoils one of our answers, to show that the checks fire
 //   --rounds N rounds per set (default 3)
+//   --seed N   another seed for the sets (to hold a tuning against numbers
+//              it never saw)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,10 +227,11 @@ u64 random_prime(std::mt19937_64& random, u64 low, u64 high) {  // in [low, high
 struct number_set {
     const char* name;
     std::vector<u64> numbers;
+    double goal_microseconds = 0;  // ours at most this a number, or 0 for no goal
 };
 
-std::vector<number_set> make_sets(bool quick) {
-    std::mt19937_64 random(20261225);
+std::vector<number_set> make_sets(bool quick, u64 seed) {
+    std::mt19937_64 random(seed);
     const std::size_t scale = quick ? 100 : 1;
     std::vector<number_set> sets;
     number_set semiprimes_31{"semiprimes of two 31-bit primes", {}};
@@ -233,11 +239,21 @@ std::vector<number_set> make_sets(bool quick) {
         semiprimes_31.numbers.push_back(random_prime(random, 1ull << 30, 1ull << 31) *
                                         random_prime(random, 1ull << 30, 1ull << 31));
     sets.push_back(semiprimes_31);
+    number_set semiprimes_2_31{"semiprimes of two primes in [2^31, 2^32)", {}, 35};
+    for (std::size_t i = 0; i < 10000 / scale; ++i)
+        semiprimes_2_31.numbers.push_back(random_prime(random, 1ull << 31, 1ull << 32) *
+                                          random_prime(random, 1ull << 31, 1ull << 32));
+    sets.push_back(semiprimes_2_31);
     number_set semiprimes_32{"semiprimes of two primes near 2^32", {}};
     for (std::size_t i = 0; i < 1000 / scale; ++i)
         semiprimes_32.numbers.push_back(random_prime(random, (1ull << 32) - (1ull << 28), 1ull << 32) *
                                         random_prime(random, (1ull << 32) - (1ull << 28), 1ull << 32));
     sets.push_back(semiprimes_32);
+    number_set semiprimes_40_24{"40-bit x 24-bit semiprimes", {}};
+    for (std::size_t i = 0; i < 10000 / scale; ++i)
+        semiprimes_40_24.numbers.push_back(random_prime(random, 1ull << 39, 1ull << 40) *
+                                           random_prime(random, 1ull << 23, 1ull << 24));
+    sets.push_back(semiprimes_40_24);
     number_set below_2_63{"random numbers below 2^63", {}};
     for (std::size_t i = 0; i < 100000 / scale; ++i) below_2_63.numbers.push_back(random() >> 1);
     sets.push_back(below_2_63);
@@ -326,6 +342,7 @@ void literal_method() {
 int main(int argc, char** argv) {
     bool quick = false, corrupt = false;
     int rounds = 3;
+    u64 seed = 20261225;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
@@ -333,8 +350,10 @@ int main(int argc, char** argv) {
             corrupt = true;
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            seed = std::strtoull(argv[++i], nullptr, 10);
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--corrupt] [--rounds N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--corrupt] [--rounds N] [--seed N]\n", argv[0]);
             return 2;
         }
     }
@@ -364,9 +383,10 @@ int main(int argc, char** argv) {
     std::printf("Per number: median over %d round%s (lowest-highest); each tool's process start taken off "
                 "(factor %.2f ms, gp %.2f ms).\n\n",
                 rounds, rounds == 1 ? "" : "s", tools[0].start_seconds * 1e3, tools[1].start_seconds * 1e3);
-    std::printf("%-40s %-28s %-28s %-8s %-28s %s\n", "set", "ours", "factor", "ratio", "gp", "ratio");
+    std::printf("%-48s %-28s %-28s %-8s %-28s %s\n", "set", "ours", "factor", "ratio", "gp", "ratio");
 
-    const std::vector<number_set> sets = make_sets(quick);
+    const std::vector<number_set> sets = make_sets(quick, seed);
+    std::string goals;  // said after the table (a figure only: never the exit status)
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const number_set& set = sets[s];
         std::vector<double> our_times, their_times[2];
@@ -382,11 +402,19 @@ int main(int argc, char** argv) {
         }
         char name[64];
         std::snprintf(name, sizeof name, "%zu %s", set.numbers.size(), set.name);
-        std::printf("%-40s %-28s %-28s %-8s %-28s %s\n", name, figure(our_times, set.numbers.size()).c_str(),
+        std::printf("%-48s %-28s %-28s %-8s %-28s %s\n", name, figure(our_times, set.numbers.size()).c_str(),
                     figure(their_times[0], set.numbers.size()).c_str(), ratio(their_times[0], our_times).c_str(),
                     figure(their_times[1], set.numbers.size()).c_str(), ratio(their_times[1], our_times).c_str());
+        if (set.goal_microseconds > 0) {
+            const double per = median(our_times) * 1e6 / static_cast<double>(set.numbers.size());
+            char line[160];
+            std::snprintf(line, sizeof line, "goal for the %s: at most %.0f us a number, %s\n", set.name,
+                          set.goal_microseconds, per <= set.goal_microseconds ? "met" : "not met");
+            goals += line;
+        }
         std::fflush(stdout);
     }
+    std::printf("%s", goals.c_str());
     divisor_list(tools[1], rounds, false);
     literal_method();
     if (failures != 0) {

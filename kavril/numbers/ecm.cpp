@@ -1,10 +1,20 @@
+// With AVX-512 (-march=native on processors that have it) GCC keeps the
+// curves' spilled values in vector registers, whose moves to and from the
+// general ones lie on the products' chains: this file's code does without.
+// (First, so that the inline steps it includes are built the same way.)
+#if !defined(__clang__) && defined(__GNUC__) && defined(__x86_64__)
+#pragma GCC target("no-avx512f")
+#endif
+
 #include "kavril/numbers/ecm.h"
 
 #include <bit>
+#include <iterator>
 #include <utility>
 
 #include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/build_target.h"
+#include "kavril/numbers/ecm_curves.h"
 #include "kavril/numbers/montgomery.h"
 
 namespace {
@@ -30,23 +40,25 @@ struct bounds {
 // The plans by the size of n, for its smaller factor of up to half its
 // bits, and on hosts a small one for the first curve, for the small factors
 // that most numbers have (a hard semiprime loses little by it); above 2^58
-// the second curve takes the plan of the size below, for the factors of
-// middle size that the first one missed. The 16-bit build, for the sake of
+// the second curve (the first pair) takes a plan between the first's and
+// the size's, for the factors of middle size that the first one missed. The 16-bit build, for the sake of
 // its bytes, has no plan of its own for numbers above 2^58 (and takes more
 // curves for them) and no first plan.
 struct bounds_list {
-    bounds sizes[5];
+    bounds sizes[6];
     int count;
-    int first;  // the first curve's plan, or -1 for the size's own
+    int first;   // the first curve's plan, or -1 for the size's own
+    int second;  // the second's (the first pair's) above 2^58
 };
 constexpr bounds_list bounds_by_size =
-    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 85, 4000, 210}, {64, 85, 5000, 210}}, 3, -1}
+    small_code ? bounds_list{{{44, 27, 1500, 210}, {52, 85, 4000, 210}, {64, 85, 5000, 210}}, 3, -1, -1}
                : bounds_list{{{44, 27, 1500, 210}, {52, 35, 2000, 210}, {58, 85, 5000, 210}, {64, 200, 10000, 210},
-                              {0, 45, 1000, 90}},
+                              {0, 45, 1000, 90}, {0, 150, 8000, 210}},
                              4,
-                             4};
+                             4,
+                             5};
 constexpr int plan_count = bounds_by_size.count;
-constexpr int table_count = bounds_by_size.first < 0 ? plan_count : plan_count + 1;
+constexpr int table_count = bounds_by_size.first < 0 ? plan_count : plan_count + 2;
 
 constexpr bool prime_below_2_16(std::uint32_t q) {
     if (q < 2) return false;
@@ -248,6 +260,55 @@ NUMBERS_HOT point sum_from_affine(const M& m, point p, point q, u64 difference_x
     return {mul(m, a, a), mul(m, difference_x, mul(m, b, b))};
 }
 
+// One step of the ladder for every lane: r0 = 2 r0 and r1 = r1 + r0 (from
+// r1 - r0 = x0), level by level across the lanes, so that the lanes'
+// independent products stand next to each other for the processor (lane
+// after lane, the second's wait behind the first's long chain).
+template <int lanes, class M>
+NUMBERS_HOT void ladder_steps(const M& m, point* r0, point* r1, const u64* x0, const u64* a24) {
+    u64 s[lanes], d[lanes], ss[lanes], dd[lanes], u[lanes], v[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        s[l] = add(m, r0[l].x, r0[l].z);
+        d[l] = sub(m, r0[l].x, r0[l].z);
+    }
+    for (int l = 0; l < lanes; ++l) {
+        ss[l] = mul(m, s[l], s[l]);
+        dd[l] = mul(m, d[l], d[l]);
+        u[l] = mul(m, sub(m, r1[l].x, r1[l].z), s[l]);
+        v[l] = mul(m, add(m, r1[l].x, r1[l].z), d[l]);
+    }
+    u64 t[lanes], at[lanes], aa[lanes], bb[lanes];
+    for (int l = 0; l < lanes; ++l) {
+        t[l] = sub(m, ss[l], dd[l]);
+        r0[l].x = mul(m, ss[l], dd[l]);
+        at[l] = mul(m, a24[l], t[l]);
+        const u64 a = add(m, u[l], v[l]), b = sub(m, u[l], v[l]);
+        aa[l] = mul(m, a, a);
+        bb[l] = mul(m, b, b);
+    }
+    for (int l = 0; l < lanes; ++l) {
+        r0[l].z = mul(m, t[l], add(m, dd[l], at[l]));
+        r1[l] = {aa[l], mul(m, x0[l], bb[l])};
+    }
+}
+
+// k sums p + q from p - q, level by level in the same way.
+template <int k, class M>
+NUMBERS_HOT void sums(const M& m, const point (&p)[k], const point (&q)[k], const point (&difference)[k], point (&out)[k]) {
+    u64 u[k], v[k];
+    for (int i = 0; i < k; ++i) {
+        u[i] = mul(m, sub(m, p[i].x, p[i].z), add(m, q[i].x, q[i].z));
+        v[i] = mul(m, add(m, p[i].x, p[i].z), sub(m, q[i].x, q[i].z));
+    }
+    u64 aa[k], bb[k];
+    for (int i = 0; i < k; ++i) {
+        const u64 a = add(m, u[i], v[i]), b = sub(m, u[i], v[i]);
+        aa[i] = mul(m, a, a);
+        bb[i] = mul(m, b, b);
+    }
+    for (int i = 0; i < k; ++i) out[i] = {mul(m, difference[i].z, aa[i]), mul(m, difference[i].x, bb[i])};
+}
+
 // The inverse of a (Montgomery form) in Montgomery form, or 0 with the
 // common factor in `shared` when a has none.
 u64 inverse(const modulus& m, u64 a, u64& shared) {
@@ -310,6 +371,25 @@ u64 halved(const modulus& m, u64 x, int times) {
     return x;
 }
 
+// The curves after the first take the listed ones from this sigma on.
+constexpr u64 first_listed_sigma = 6;
+
+// v in Montgomery form.
+u64 signed_form(const modulus& m, std::int64_t v) {
+    const u64 magnitude = montgomery::to_form(m, v < 0 ? 0 - static_cast<u64>(v) : static_cast<u64>(v));
+    return v < 0 ? sub(m, 0, magnitude) : magnitude;
+}
+
+// GCC's block vectoriser, given AVX and a tuning that rates it cheap
+// (-march=native on some processors), packs the lanes' values into vector
+// registers and back around every product, a sixth slower than scalar
+// code; the curves keep each lane's values in general registers.
+#if !defined(__clang__) && defined(__GNUC__) && defined(__x86_64__)
+#define LANES_IN_SCALARS [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define LANES_IN_SCALARS
+#endif
+
 // `lanes` curves at once, of sigma, sigma + 1, ...: their steps interleave,
 // so that the processor overlaps the multiplications of one curve with
 // those of the other instead of waiting for each result (two curves take
@@ -319,7 +399,7 @@ u64 halved(const modulus& m, u64 x, int times) {
 // that a key is answered soon on a slow machine too). The curves are set
 // up in exact arithmetic, whose values every form takes.
 template <int lanes, class M>
-u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
+LANES_IN_SCALARS u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_progress progress, void* context) {
     const modulus& m = exact_of(arithmetic);
     u64 x0[lanes], a24[lanes];
     u64 shared = 1;
@@ -336,6 +416,20 @@ u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_prog
         u64 x0_numerator[lanes], a24_numerator[lanes], denominator[lanes];
         const u64 four = add(m, add(m, m.one, m.one), add(m, m.one, m.one));
         for (int l = 0; l < lanes; ++l) {
+            if constexpr (!small_code) {
+                // The listed curves first (ecm_curves.h): x0 = a / b and
+                // (A + 2) / 4 = c / d, over the same denominator b d.
+                const u64 index = sigma + l - first_listed_sigma;
+                if (sigma >= first_listed_sigma && index < std::size(torsion_16_curves)) {
+                    const listed_curve& c = torsion_16_curves[index];
+                    const u64 b = montgomery::to_form(m, c.x0_denominator);
+                    const u64 d = montgomery::to_form(m, c.a24_denominator);
+                    x0_numerator[l] = mul(m, signed_form(m, c.x0_numerator), d);
+                    a24_numerator[l] = mul(m, signed_form(m, c.a24_numerator), b);
+                    denominator[l] = mul(m, b, d);
+                    continue;
+                }
+            }
             const u64 s = montgomery::to_form(m, sigma + l);
             const u64 u = sub(m, mul(m, s, s), add(m, four, m.one));
             const u64 v = mul(m, four, s);
@@ -359,25 +453,39 @@ u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_prog
         r0[l] = {x0[l], m.one};
         r1[l] = doubled(arithmetic, r0[l], a24[l]);
     }
+    // On hosts the swap back after a bit waits for the next one's: a
+    // single swap when the two bits differ.
+    bool swapped = false;
     for (int bit = bounds.scalar_bits - 2; bit >= 0; --bit) {
         if (bit % 64 == 0 && progress != nullptr && !progress(m.n, context)) return 0;
         // On a 1 the roles of r0 and r1 swap: r0 = r0 + r1, r1 = 2 r1.
         const bool one = (bounds.scalar[bit / 32] >> (bit % 32)) & 1;
-#pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) {
-            swap_if(one, r0[l], r1[l]);
-            r1[l] = sum_from_affine(arithmetic, r1[l], r0[l], x0[l]);
-            r0[l] = doubled(arithmetic, r0[l], a24[l]);
-            swap_if(one, r0[l], r1[l]);
+        if constexpr (small_code) {
+            swap_if(one, r0[0], r1[0]);
+            r1[0] = sum_from_affine(arithmetic, r1[0], r0[0], x0[0]);
+            r0[0] = doubled(arithmetic, r0[0], a24[0]);
+            swap_if(one, r0[0], r1[0]);
+        } else {
+            for (int l = 0; l < lanes; ++l) swap_if(one != swapped, r0[l], r1[l]);
+            ladder_steps<lanes>(arithmetic, r0, r1, x0, a24);
         }
+        swapped = one;
     }
+    if constexpr (!small_code)
+        for (int l = 0; l < lanes; ++l) swap_if(swapped, r0[l], r1[l]);
 
     // Stage 1 alone finds more than half of the factors: a look before
     // stage 2's set-up, which would find them only at its inversion (on
     // hosts; the 16-bit build saves the bytes).
-    if constexpr (!small_code)
-        for (int l = 0; l < lanes; ++l)
-            if (const u64 g = binary_gcd(r0[l].z, m.n); g != 1) return g == m.n ? 1 : g;
+    // Most curves find nothing: one GCD of the lanes' product first, a
+    // lane's own only when that shares a factor (then one of them does).
+    if constexpr (!small_code) {
+        u64 all_z = r0[0].z;
+        for (int l = 1; l < lanes; ++l) all_z = mul(arithmetic, all_z, r0[l].z);
+        if (binary_gcd(all_z, m.n) != 1)
+            for (int l = 0; l < lanes; ++l)
+                if (const u64 g = binary_gcd(r0[l].z, m.n); g != 1) return g == m.n ? 1 : g;
+    }
 
     // Stage 2: the baby steps j Q and the giant steps i D Q, all brought
     // to z = 1 with one inversion.
@@ -387,24 +495,49 @@ u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_prog
     const std::uint8_t* const baby_j = small_code ? babies_210.j : bounds.babies;
     const int count = baby_count + bounds.giants;
     point steps[lanes][max_babies + max_giants];  // the babies, then the giants
-    // The odd multiples of Q up to (D / 2) Q, by steps of 2 chains Q (each
-    // sum needs the difference of its two points, two steps back).
+    // The odd multiples of Q up to (D / 2) Q that the baby steps and the
+    // giant step need; each sum needs the difference of its two points.
     point odd[lanes][max_odd_multiples];
     const int last_odd = (step / 2 - 1) / 2;  // (D / 2) Q
-    point stride[lanes];
-    for (int l = 0; l < lanes; ++l) {
-        const point two_q = doubled(arithmetic, r0[l], a24[l]);
-        stride[l] = chains == 2 ? doubled(arithmetic, two_q, a24[l]) : two_q;
-        odd[l][0] = r0[l];
-        odd[l][1] = sum(arithmetic, two_q, r0[l], r0[l]);
-        if constexpr (chains == 2) {
-            odd[l][2] = sum(arithmetic, stride[l], odd[l][0], odd[l][1]);
-            odd[l][3] = sum(arithmetic, stride[l], odd[l][1], odd[l][0]);
+    if constexpr (small_code) {
+        // All of them, by steps of 2Q.
+        const point two_q = doubled(arithmetic, r0[0], a24[0]);
+        odd[0][0] = r0[0];
+        odd[0][1] = sum(arithmetic, two_q, r0[0], r0[0]);
+        for (int k = 2; k <= last_odd; ++k) odd[0][k] = sum(arithmetic, odd[0][k - 1], two_q, odd[0][k - 2]);
+    } else {
+        // D is a multiple of 6, so the baby steps are j = 6k +- 1: two chains
+        // by steps of 6Q, j Q = (j - 6) Q + 6Q from (j - 12) Q; then
+        // (D / 2) Q = (D / 2 - 2) Q + 2Q.
+        static_assert(210 % 6 == 0 && 90 % 6 == 0);
+        point two_q[lanes], six_q[lanes];
+        for (int l = 0; l < lanes; ++l) {
+            two_q[l] = doubled(arithmetic, r0[l], a24[l]);
+            const point three_q = sum(arithmetic, two_q[l], r0[l], r0[l]);
+            six_q[l] = doubled(arithmetic, three_q, a24[l]);
+            odd[l][0] = r0[l];
+            odd[l][2] = sum(arithmetic, three_q, two_q[l], r0[l]);      // 5Q
+            odd[l][3] = sum(arithmetic, six_q[l], r0[l], odd[l][2]);  // 7Q
         }
+        for (int j = 11; j + 2 < step / 2; j += 6) {
+            // j Q and (j + 2) Q of every lane at once.
+            point p[2 * lanes], q[2 * lanes], difference[2 * lanes], out[2 * lanes];
+            for (int l = 0; l < lanes; ++l) {
+                p[2 * l] = odd[l][(j - 6) / 2];
+                difference[2 * l] = odd[l][(j - 12 < 0 ? 12 - j : j - 12) / 2];
+                p[2 * l + 1] = odd[l][(j - 4) / 2];
+                difference[2 * l + 1] = odd[l][(j - 10) / 2];
+                q[2 * l] = q[2 * l + 1] = six_q[l];
+            }
+            sums<2 * lanes>(arithmetic, p, q, difference, out);
+            for (int l = 0; l < lanes; ++l) {
+                odd[l][j / 2] = out[2 * l];
+                odd[l][(j + 2) / 2] = out[2 * l + 1];
+            }
+        }
+        for (int l = 0; l < lanes; ++l)
+            odd[l][last_odd] = sum(arithmetic, odd[l][last_odd - 1], two_q[l], odd[l][last_odd - 2]);
     }
-    for (int k = 2 * chains; k <= last_odd; ++k)
-#pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) odd[l][k] = sum(arithmetic, odd[l][k - chains], stride[l], odd[l][k - 2 * chains]);
     // The giant steps D Q, 2 D Q, ..., the same way.
     for (int l = 0; l < lanes; ++l) {
         for (int b = 0; b < baby_count; ++b) steps[l][b] = odd[l][baby_j[b] / 2];
@@ -416,12 +549,32 @@ u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_prog
             giant[3] = doubled(arithmetic, giant[1], a24[l]);
         }
     }
-    for (int i = 2 * chains; i < bounds.giants; ++i)
-#pragma GCC unroll 2
-        for (int l = 0; l < lanes; ++l) {
-            point* const giant = steps[l] + baby_count;
-            giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
+    if constexpr (chains == 1) {
+        point* const giant = steps[0] + baby_count;
+        for (int i = 2; i < bounds.giants; ++i) giant[i] = sum(arithmetic, giant[i - 1], giant[0], giant[i - 2]);
+    } else {
+        // Giant steps i and i + 1 of every lane at once (i + 1 needs i - 1
+        // and i - 3, not i), and a last one alone.
+        int i = 2 * chains;
+        for (; i + 1 < bounds.giants; i += 2) {
+            point p[2 * lanes], q[2 * lanes], difference[2 * lanes], out[2 * lanes];
+            for (int l = 0; l < lanes; ++l)
+                for (int k = 0; k < 2; ++k) {
+                    const point* const giant = steps[l] + baby_count;
+                    p[2 * l + k] = giant[i + k - chains];
+                    q[2 * l + k] = giant[chains - 1];
+                    difference[2 * l + k] = giant[i + k - 2 * chains];
+                }
+            sums<2 * lanes>(arithmetic, p, q, difference, out);
+            for (int l = 0; l < lanes; ++l)
+                for (int k = 0; k < 2; ++k) steps[l][baby_count + i + k] = out[2 * l + k];
         }
+        for (; i < bounds.giants; ++i)
+            for (int l = 0; l < lanes; ++l) {
+                point* const giant = steps[l] + baby_count;
+                giant[i] = sum(arithmetic, giant[i - chains], giant[chains - 1], giant[i - 2 * chains]);
+            }
+    }
     u64 z_inverse[lanes * (max_babies + max_giants)];
     for (int l = 0; l < lanes; ++l)
         for (int i = 0; i < count; ++i) z_inverse[l * count + i] = steps[l][i].z;
@@ -443,16 +596,29 @@ u64 curves_at_once(const M& arithmetic, const plan& bounds, u64 sigma, work_prog
 #pragma GCC unroll 2
             for (int l = 0; l < lanes; ++l) {
                 const u64 difference = sub(arithmetic, steps[l][baby_count + i - 1].x, steps[l][b].x);
-                product[l][next] = mul(arithmetic, product[l][next], difference);
+                if constexpr (small_code) {
+                    product[l][next] = mul(arithmetic, product[l][next], difference);
+                } else {
+                    // The products take turns by rotating, so that each is
+                    // at a fixed place and stays in a register (a varying
+                    // index sends each through memory and back).
+                    product[l][0] = mul(arithmetic, product[l][0], difference);
+                    for (int k = 1; k < products; ++k) std::swap(product[l][k - 1], product[l][k]);
+                }
             }
             next = (next + 1) % products;
         }
     }
+    u64 all[lanes];
     for (int l = 0; l < lanes; ++l) {
-        u64 all = product[l][0];
-        for (int k = 1; k < products; ++k) all = mul(arithmetic, all, product[l][k]);
-        if (const u64 g = binary_gcd(all, m.n); g != 1 && g != m.n) return g;
+        all[l] = product[l][0];
+        for (int k = 1; k < products; ++k) all[l] = mul(arithmetic, all[l], product[l][k]);
     }
+    // The same: one GCD for both lanes first.
+    if constexpr (lanes == 2)
+        if (binary_gcd(mul(arithmetic, all[0], all[1]), m.n) == 1) return 1;
+    for (int l = 0; l < lanes; ++l)
+        if (const u64 g = binary_gcd(all[l], m.n); g != 1 && g != m.n) return g;
     return 1;
 }
 
@@ -495,7 +661,7 @@ u64 curves_until_split(const M& arithmetic, work_progress progress, void* contex
                            : curves_at_once<1>(arithmetic, bounds, sigma, progress, context);
         if (f != 1 && f != n) return f;
         sigma += pair;
-        chosen = first && !small_code && top == 3 ? 2 : top;
+        chosen = first && !small_code && top == 3 ? bounds_by_size.second : top;
     }
 }
 

@@ -1,5 +1,6 @@
 // Elliptic-curve factoring for odd composite 64-bit numbers: Montgomery
-// curves of Suyama's family in X:Z coordinates with Montgomery arithmetic,
+// curves (on hosts a list of curves of torsion Z/2 x Z/8 first, ecm_curves.h,
+// then Suyama's family) in X:Z coordinates with Montgomery arithmetic,
 // a stage 1 over every prime power up to B1 and a stage 2 that meets each
 // prime up to B2 in a baby-step giant-step pairing. The bounds grow with
 // the number, tuned for factors of up to 32 bits; on hosts a small first

@@ -17,6 +17,7 @@
 #include "kavril/numbers/binary_gcd.h"
 #include "kavril/numbers/divisors.h"
 #include "kavril/numbers/ecm.h"
+#include "kavril/numbers/ecm_curves.h"
 #include "kavril/numbers/montgomery.h"
 #include "kavril/numbers/prime_factors.h"
 #include "literal_trial_division.h"
@@ -328,6 +329,43 @@ TEST(ecm_factor, checks_for_a_key_at_least_every_64_bits_of_stage_1) {
     for (const long t : totals) step = std::gcd(step, t - totals.front());
     ASSERT_GT(std::set<long>(totals.begin(), totals.end()).size(), 2u) << "the splits all took as many curves";
     EXPECT_GE(step - 1, 3) << "key checks within a curve";
+}
+
+// Modulo small primes, counted point by point: each listed curve's group
+// has an order that 16 divides, and x0 lies on the curve, not its twist
+// (a curve of the list that was mistyped loses both).
+TEST(ecm_curves, have_sixteen_torsion_points_and_x0_on_the_curve) {
+    const auto power = [](u64 b, u64 e, u64 p) {
+        u64 r = 1;
+        for (b %= p; e != 0; e >>= 1, b = b * b % p)
+            if (e & 1) r = r * b % p;
+        return r;
+    };
+    // v mod p of a signed integer.
+    const auto residue = [](std::int64_t v, u64 p) {
+        const u64 r = (v < 0 ? 0 - static_cast<u64>(v) : static_cast<u64>(v)) % p;
+        return v < 0 && r != 0 ? p - r : r;
+    };
+    int checked = 0;
+    for (const listed_curve& c : torsion_16_curves)
+        for (const u64 p : {10007u, 10009u, 10037u}) {
+            const u64 b = c.x0_denominator % p, d = c.a24_denominator % p;
+            if (b == 0 || d == 0) continue;
+            const u64 a24 = residue(c.a24_numerator, p) * power(d, p - 2, p) % p;
+            const u64 a = (4 * a24 + p - 2) % p;
+            if ((a * a + p - 4) % p == 0) continue;  // singular modulo p
+            const auto rhs = [&](u64 x) { return (x * x % p * x + a * x % p * x + x) % p; };
+            u64 points = 1;  // the point at infinity
+            for (u64 x = 0; x < p; ++x) {
+                const u64 f = rhs(x);
+                points += f == 0 ? 1 : power(f, (p - 1) / 2, p) == 1 ? 2 : 0;
+            }
+            EXPECT_EQ(points % 16, 0u) << c.a24_numerator << "/" << c.a24_denominator << " mod " << p;
+            const u64 x0 = residue(c.x0_numerator, p) * power(b, p - 2, p) % p;
+            EXPECT_EQ(power(rhs(x0), (p - 1) / 2, p), 1u) << c.x0_numerator << "/" << c.x0_denominator << " mod " << p;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(factor, gives_nothing_for_zero_and_one_and_stops_when_asked) {
