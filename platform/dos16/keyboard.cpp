@@ -1,6 +1,9 @@
 // The BIOS keyboard (int 16h): the codes as the BIOS gives them, the
-// calculator's own included. In the test mode keys come from the key file.
+// calculator's own included, with the PC's keys made the codes the host
+// gives for them. In the test mode keys come from the key file, typed into
+// the BIOS's buffer and read back from it.
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "platform/dos16/bios.h"
 #include "platform/dos16/machine.h"
 
@@ -8,13 +11,29 @@ namespace dos {
 
 using namespace dos16;
 
+namespace {
+
+// The enhanced keyboard's services (10h, 11h) where the BIOS says it has
+// one (a 101/102-key keyboard, bit 4 at 0040:0096): they give F11, F12 and
+// the grey keys, which the first services (00h, 01h) drop or change.
+std::uint32_t service(std::uint32_t first) {
+    return first | (far_peek(bios_data, 0x96) & 0x10) << 8;
+}
+
+}  // namespace
+
 key_code wait_key() {
     console_render();
-    if (test_mode()) return test_next_key();
     regs r;
-    r.ax = 0x0000;
+    if (test_mode()) {
+        // The key file's key goes through the BIOS as a typed key would.
+        r.cx = test_next_key();
+        r.ax = 0x0500;
+        int16(r);
+    }
+    r.ax = service(0x0000);
     int16(r);
-    return lo(r.ax);
+    return pc::from_enhanced_bios(lo(r.ax));
 }
 
 bool detail::confirm_key_waiting() {
@@ -22,7 +41,7 @@ bool detail::confirm_key_waiting() {
     console_render_due();
     if (test_mode()) return test_key_waiting();
     regs r;
-    r.ax = 0x0100;
+    r.ax = service(0x0100);
     bool none;
     // The answer is the zero flag: set when no key is waiting.
     asm volatile("pushl %%ebp\n\tint $0x16\n\tpopl %%ebp" : "=@ccz"(none), "+a"(r.ax) : : "memory", "cc");
