@@ -1,7 +1,8 @@
 // The BIOS keyboard (int 16h): the codes as the BIOS gives them, the
 // calculator's own included, with the PC's keys made the codes the host
-// gives for them. In the test mode keys come from the key file, typed into
-// the BIOS's buffer and read back from it.
+// gives for them, and Ctrl-C and Ctrl-Break ending the program. In the
+// test mode keys come from the key file, typed into the BIOS's buffer and
+// read back from it.
 #include "platform/dos.h"
 #include "platform/pc_keys.h"
 #include "platform/dos16/bios.h"
@@ -12,6 +13,8 @@ namespace dos {
 using namespace dos16;
 
 namespace {
+
+bool ctrl_c_is_key = false;
 
 // The enhanced keyboard's services (10h, 11h) where the BIOS says it has
 // one (a 101/102-key keyboard, bit 4 at 0040:0096): they give F11, F12 and
@@ -33,8 +36,14 @@ key_code wait_key() {
     }
     r.ax = service(0x0000);
     int16(r);
-    return pc::from_enhanced_bios(lo(r.ax));
+    const key_code key = pc::from_enhanced_bios(lo(r.ax));
+    // Ctrl-C (and Ctrl-Break, which the BIOS gives as the code 0) ends the
+    // program at once, with the host's status for it.
+    if ((key == 0x2E03 || key == 0) && !ctrl_c_is_key) exit_program(130);
+    return key;
 }
+
+void ctrl_c_as_key(bool on) { ctrl_c_is_key = on; }
 
 bool detail::confirm_key_waiting() {
     // A long computation looks for keys often: its progress is shown here.
