@@ -55,6 +55,9 @@ int explorer_main(int argc, char** argv) {
             put_text("Search ? :");
             string(tofind, 16);
         } else {
+            // The list did not fit: a user who came from kavril goes back
+            // there rather than to the DOS prompt.
+            if (tpath[0] != 0) hand_back();
             return 0;
         }
     }

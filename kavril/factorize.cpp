@@ -4,15 +4,17 @@
 // primes in microseconds (every entry below 10^19 is an exact 64-bit
 // integer).
 //
-// Texts: 106 number prompt; 107 N (long double) and 141 after it; 108 the
-// divisor being tried or the number being worked on (long double), and a
-// prime with exponent 1; 109 smallest divisor; 110 divisor and cofactor;
-// 111 after 110; 112 prime; 113 r, f, N - r x f; 114 prompt; 115 prime and
-// exponent (long double, int); 116 neither prime nor composite (0 and 1);
-// 117 after the factor line; 118 the list's bytes and the free bytes, as
-// figures with units (strings); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
-// 123 one divisor (long double); 124 a row past the end (string); 125 prompt.
-#include <cmath>
+// Every number is printed from its 64-bit integer as decimal digits (the
+// texts take strings), so that all 19 digits are exact on every machine.
+//
+// Texts: 106 number prompt; 107 N and 141 after it; 108 the divisor being
+// tried or the number being worked on, and a prime with exponent 1; 109
+// smallest divisor; 110 divisor and cofactor; 111 after 110; 112 prime;
+// 113 r, f, N - r x f; 114 prompt; 115 prime and exponent (string, int);
+// 116 neither prime nor composite (0 and 1); 117 after the factor line;
+// 118 the list's bytes and the free bytes, as figures with units
+// (strings); 119 ndiv (long); 120 building; 121 no memory; 122 sorting;
+// 123 one divisor; 124 a row past the end (string); 125 prompt.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,6 +25,7 @@
 #include "console/output.h"
 #include "kavril/numbers/divisors.h"
 #include "kavril/numbers/prime_factors.h"
+#include "kavril/numbers/whole.h"
 #include "kavril/tools.h"
 #include "platform/dos.h"
 #include "platform/pc_keys.h"
@@ -37,6 +40,10 @@ constexpr int list_rows = 7;
 
 enum class after { again, leave };
 
+using digits = char[numbers::decimal_size];
+
+const char* decimal(std::uint64_t value, digits& out) { return numbers::decimal_text({value, false}, out); }
+
 // A key pressed during the work is read and answered with text 108 on the
 // progress row; a cancel key stops the work.
 bool show_progress(std::uint64_t value, void* context) {
@@ -44,7 +51,8 @@ bool show_progress(std::uint64_t value, void* context) {
     const dos::key_code key = dos::wait_key();
     dos::go_to(1, *static_cast<int*>(context));
     dos::clear_to_end_of_line();
-    textres::print_text(108, {static_cast<long double>(value)});
+    digits text;
+    textres::print_text(108, {decimal(value, text)});
     dos::console_flush();
     return !keys::is_cancel(key);
 }
@@ -53,14 +61,15 @@ bool factor_with_keys(std::uint64_t n, prime_factorization& f, int progress_row)
     return factor(n, f, show_progress, &progress_row);
 }
 
-void print_at(int row, std::uint16_t text, std::initializer_list<textres::text_arg> args = {}) {
-    dos::go_to(1, row);
-    textres::print_text(text, args);
-}
-
 void clear_row(int row) {
     dos::go_to(1, row);
     dos::clear_to_end_of_line();
+}
+
+// On a cleared row: a trial divisor shown there before may be longer.
+void print_at(int row, std::uint16_t text, std::initializer_list<textres::text_arg> args = {}) {
+    clear_row(row);
+    textres::print_text(text, args);
 }
 
 // The factor line with texts 117 and 118 after it, into `line`: the primes
@@ -81,7 +90,8 @@ void format_factor_line(const prime_factorization& f, const char* list_bytes, co
             line[length++] = '.';
             line[length] = '\0';
         }
-        const auto prime = static_cast<long double>(f.primes[i]);
+        digits text;
+        const char* prime = decimal(f.primes[i], text);
         if (f.exponents[i] == 1) append(108, {prime});
         else append(115, {prime, static_cast<int>(f.exponents[i])});
     }
@@ -105,10 +115,11 @@ int rows_covered(const char* text, int width) {
 void show_divisor_list(const std::uint64_t* list, std::int32_t ndiv) {
     dos::clear_screen();
     std::int32_t top = 0;
+    digits text;
     for (;;) {
         dos::go_to(1, 1);
         for (std::int32_t i = top; i < top + list_rows; ++i) {
-            if (i < ndiv) textres::print_text(123, {static_cast<long double>(list[i])});
+            if (i < ndiv) textres::print_text(123, {decimal(list[i], text)});
             else textres::print_text(124, {""});
         }
         dos::go_to(1, 8);
@@ -155,10 +166,10 @@ after factorize_once() {
     // Stage 1: the number and its smallest divisor.
     dos::clear_screen();
     textres::print_text(106);
-    const std::uint64_t n = whole_number(19);  // exact, whatever the FPU keeps
-    const auto entered = static_cast<long double>(n);
+    const std::uint64_t n = whole_number(19);
+    digits a, b, c;
     dos::clear_screen();
-    textres::print_text(107, {entered});
+    textres::print_text(107, {decimal(n, a)});
     put_line(readtxt(141));
     dos::console_flush();
 
@@ -167,16 +178,17 @@ after factorize_once() {
     const bool composite = f.count > 1 || (f.count == 1 && f.exponents[0] > 1);
     if (composite) {
         const std::uint64_t d = f.primes[0];
-        print_at(2, 109, {static_cast<long double>(d)});
-        print_at(3, 110, {static_cast<long double>(d), static_cast<long double>(n / d)});
+        print_at(2, 109, {decimal(d, a)});
+        print_at(3, 110, {a, decimal(n / d, b)});
         textres::print_text(111);
     } else if (n >= 2) {
-        // What the square-root test gives, in double precision as it was taken.
-        const double root = std::sqrt(static_cast<double>(n));
-        const long double r = std::trunc(root + 0.5);
-        const long double q = std::trunc(root);
+        // r and f are the whole parts of sqrt(N) + 0.5 and of sqrt(N): f is
+        // the integer square root, and r is f + 1 when sqrt(N) >= f + 0.5,
+        // that is when N > f^2 + f. So N - r x f is never negative.
+        const std::uint64_t f_root = integer_sqrt(n);
+        const std::uint64_t r = n - f_root * f_root > f_root ? f_root + 1 : f_root;
         print_at(2, 112);
-        print_at(3, 113, {r, q, entered - r * q});
+        print_at(3, 113, {decimal(r, a), decimal(f_root, b), decimal(n - r * f_root, c)});
     } else {
         print_at(2, 116);  // 0 and 1 have no prime factors to show
     }

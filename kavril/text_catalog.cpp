@@ -7,7 +7,6 @@ namespace {
 using textres::arg_kind;
 constexpr arg_kind I = arg_kind::int16;  // int, unsigned
 constexpr arg_kind D = arg_kind::dbl;
-constexpr arg_kind L = arg_kind::ldbl;
 constexpr arg_kind S = arg_kind::str;
 
 // Where a text lands: the column its first line starts at (0 after other
@@ -157,15 +156,15 @@ constexpr std::array<text_use, text_count> catalog{{
     unused(104),
     unused(105),
     fmt(106, top),                      // factorize: number prompt
-    fmt(107, top, {L}),                 // factorize: N
-    fmt(108, in_row, {L}),              // factorize: progress, prime in the factor line
-    fmt(109, row_only, {L}),            // factorize: smallest divisor
-    fmt(110, ends_row, {L, L}),         // factorize: divisor, and the cofactor on the next row
+    fmt(107, top, {S}),                 // factorize: N
+    fmt(108, in_row, {S}),              // factorize: progress, prime in the factor line
+    fmt(109, row_only, {S}),            // factorize: smallest divisor
+    fmt(110, ends_row, {S, S}),         // factorize: divisor, and the cofactor on the next row
     fmt(111, after),                    // factorize: after 110
     fmt(112, row_only),                 // factorize: prime
-    fmt(113, at_row(3), {L, L, L}),     // factorize: r, f, N - r x f, rows 3 to 5
+    fmt(113, at_row(3), {S, S, S}),     // factorize: r, f, N - r x f, rows 3 to 5
     fmt(114, after),                    // factorize: prompt after the test
-    fmt(115, in_row, {L, I}),           // factorize: prime and exponent
+    fmt(115, in_row, {S, I}),           // factorize: prime and exponent
     fmt(116, at_row(2)),                // factorize: 0 and 1
     fmt(117, after),                    // factorize: after the factor line
     fmt(118, in_row, {S, S}),           // factorize: list bytes, free bytes (figures with units)
@@ -173,7 +172,7 @@ constexpr std::array<text_use, text_count> catalog{{
     fmt(120, bottom()),                 // factorize: building the list
     fmt(121, bottom()),                 // factorize: no memory for the list
     fmt(122, bottom()),                 // factorize: sorting the list
-    fmt(123, ends_row, {L}),            // factorize: one divisor
+    fmt(123, ends_row, {S}),            // factorize: one divisor
     fmt(124, ends_row, {S}),            // factorize: row past the last divisor
     fmt(125, bottom()),                 // factorize: final prompt
     fmt(126, top),                      // base conversion: number prompt

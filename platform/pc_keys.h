@@ -76,4 +76,26 @@ constexpr key_code key_for_char(unsigned char c) {
     return static_cast<key_code>(scan << 8 | c);
 }
 
+// A code of the BIOS's enhanced keyboard service (int 16h, 10h) as the
+// programs take it, the same as a terminal's key gives on the host
+// (docs/key-bindings.md): the grey keys' 0xE0 made what the keys beside
+// them give, and the PC keys that stand for the calculator's own keys
+// (Alt+A, F11, ...) made the calculator's codes.
+constexpr key_code from_enhanced_bios(key_code k) {
+    const unsigned scan = k >> 8, character = k & 0xFF;
+    if (scan == 0xE0) return static_cast<key_code>((character == '/' ? 0x3500 : 0x1C00) | character);  // keypad / and Enter
+    if (character == 0xE0 && scan != 0) return static_cast<key_code>(k & 0xFF00);  // grey arrows and editing keys
+    // Scan codes with character 0, from the PC key to the calculator's key.
+    constexpr std::uint8_t calculator[][2] = {
+        {0x1E, calc_alpha >> 8}, {0x85, calc_alpha >> 8}, {0x1F, calc_shift >> 8}, {0x86, calc_shift >> 8},
+        {0x2E, calc_ctrl >> 8},  {0x18, calc_optn >> 8},  {0x2F, calc_vars >> 8},   {0x10, calc_cancel >> 8},
+        {0x31, calc_numlock >> 8}, {0x82, calc_minus >> 8},
+    };
+    if (k == 0x7D00) return calc_caret;  // Alt+6
+    if (character == 0)
+        for (const auto& pair : calculator)
+            if (pair[0] == scan) return static_cast<key_code>(pair[1] << 8);
+    return k;
+}
+
 }  // namespace dos::pc

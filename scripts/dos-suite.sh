@@ -157,11 +157,11 @@ prepare() {
       if [ "${screens[$i]}" = 80x25 ]; then printf 'SET KAVRIL_SCREEN=\r\n'; else printf 'SET KAVRIL_SCREEN=%s\r\n' "${screens[$i]}"; fi
       printf 'CLS\r\n'
       printf 'C:\\%s\\%s.COM %s\r\n' "$folder" "$program" "${argss[$i]}"
-      # The exit status as DOS saw it, as folders L1 .. L10 (one for each
-      # level it reaches; DOSBox's shell cuts a redirected file even when
-      # the IF before it is false, so no redirection here).
+      # The exit status as DOS saw it, as folders L1 .. L10 and L130 (one
+      # for each level it reaches; DOSBox's shell cuts a redirected file
+      # even when the IF before it is false, so no redirection here).
       local k
-      for k in 1 2 3 4 5 6 7 8 9 10; do
+      for k in 1 2 3 4 5 6 7 8 9 10 130; do
         printf 'IF ERRORLEVEL %d MD C:\\%s\\L%d\r\n' "$k" "$folder" "$k"
       done
     } >>"$batch"
@@ -295,7 +295,9 @@ $(diff "$expected" "$sim_dir/ALL.TXT" | sed 's/^/    /' || true)")
   # the final screen's heading gives (out of keys: 3).
   local ending status wanted="${statuses[$i]}"
   ending="$(head -n 1 "$dosbox_dir/ALL.TXT.$blocks")"
-  status="$(find "$dosbox_dir" -maxdepth 1 -type d -name 'L*' | wc -l)"
+  # The highest level reached (0 for none): 130 is Ctrl-C's.
+  status="$(find "$dosbox_dir" -maxdepth 1 -type d -name 'L*' -printf '%f\n' | sed 's/^L//' | sort -n | tail -n 1)"
+  status="${status:-0}"
   if [ "$wanted" = - ]; then
     case "$ending" in
       "exit "*) wanted="${ending#exit }" ;;

@@ -128,16 +128,17 @@ bool strong_probable_prime(const montgomery::modulus& m, u64 base) {
 
 }  // namespace
 
-u64 integer_sqrt(u64 n) {
-    u64 r;
+// One copy: the factorization and its screens both call it.
+[[gnu::noinline]] u64 integer_sqrt(u64 n) {
     if constexpr (small_code) {
-        // Newton's iteration from above, in integers alone.
-        if (n < 2) return n;
-        r = u64{1} << ((65 - std::countl_zero(n)) / 2);
-        for (u64 next; (next = (r + n / r) / 2) < r;) r = next;
-        return r;
+        // Bit by bit from the top: a 32 x 32-bit product and a compare each,
+        // the fewest bytes on a 16-bit processor.
+        std::uint32_t root = 0;
+        for (std::uint32_t bit = 0x80000000u; bit != 0; bit >>= 1)
+            if (const std::uint32_t t = root | bit; u64{t} * t <= n) root = t;
+        return root;
     }
-    r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+    u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
     if (r > 0xFFFFFFFFu) r = 0xFFFFFFFFu;
     while (r * r > n) --r;
     while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;

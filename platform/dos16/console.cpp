@@ -213,6 +213,15 @@ void write_handle(int handle, const char* bytes, std::size_t count) {
     }
 }
 
+// Blanks every cell of the real screen (the BIOS's scroll by 0 rows).
+// Four registers, all taken as changed (some BIOSes change them), fewer
+// bytes inline than through regs.
+void clear_whole_screen() {
+    std::uint32_t ax = 0x0600, bx = static_cast<std::uint32_t>(s.attribute << 8), cx = 0;
+    std::uint32_t dx = static_cast<std::uint32_t>((s.rows - 1) << 8 | (s.columns - 1));
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory", "cc");
+}
+
 }  // namespace
 
 void console_start() {
@@ -249,6 +258,9 @@ void console_start() {
             refuse_size("not a size from 21x8 up to the screen's own");
         s.width = w;
         s.height = h;
+        // The window is all the programs draw: the text of the prompt
+        // beside and below it goes, as a terminal's screen is cleared.
+        clear_whole_screen();
     }
     s.two_byte_chars = s.width == 21;
     s.cells = static_cast<std::uint16_t*>(dos::zalloc(static_cast<std::size_t>(s.width * s.height) * 2));

@@ -161,7 +161,8 @@ dos16_interrupt:
         popl    %ebp
         retl
 
-// Ctrl-C and Ctrl-Break: carry on (the programs read Ctrl-C as a key).
+// Ctrl-C and Ctrl-Break: carry on; the programs read them as keys (and
+// end on them, except at kavril's DOS prompt).
         .globl dos16_break_handler
 dos16_break_handler:
         clc

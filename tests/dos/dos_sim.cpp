@@ -24,6 +24,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos16/key_script.h"
+#include "platform/pc_keys.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
             if (k >= keypos) {
                 if (looks > 0) m.looks_before[m.keys.size()] = looks;
                 if (keep) m.keep_screen_before.insert(m.keys.size());
-                m.keys.push_back(item.code);
+                // On DOS the key goes through the BIOS's keyboard service.
+                m.keys.push_back(dos::pc::from_enhanced_bios(item.code));
             }
             looks = 0;
             keep = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc_keys.h"
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,34 @@ TEST(KeyDecoder, PausesAndBrokenSequences) {
         key_decoder d;
         EXPECT_EQ(decode(d, c.script), c.codes);
         EXPECT_FALSE(d.pending());
+    }
+}
+
+// One key table for both builds: a PC key read on DOS from the BIOS's
+// enhanced keyboard gives the code that the same key gives on a terminal.
+TEST(KeyDecoder, DosEnhancedKeyboardGivesTheSameCodes) {
+    struct same_key {
+        const char* name;
+        unsigned bios;  // as int 16h, 10h gives it
+        std::string terminal;
+    };
+    const same_key cases[] = {
+        {"Alt+A", 0x1E00, "\x1B" "a"},      {"Alt+S", 0x1F00, "\x1B" "s"},   {"Alt+C", 0x2E00, "\x1B" "c"},
+        {"Alt+O", 0x1800, "\x1B" "o"},      {"Alt+V", 0x2F00, "\x1B" "v"},   {"Alt+Q", 0x1000, "\x1B" "q"},
+        {"Alt+N", 0x3100, "\x1B" "n"},      {"Alt+-", 0x8200, "\x1B-"},      {"Alt+6", 0x7D00, "\x1B" "6"},
+        {"Alt+Enter", 0x1C00, "\x1B\r"},    {"Alt+X", 0x2D00, "\x1B" "x"},   {"Alt+1", 0x7800, "\x1B" "1"},
+        {"Alt+Backspace", 0x0E00, "\x1B\x7F"}, {"Alt+Tab", 0xA500, "\x1B\t"},
+        {"F1", 0x3B00, "\x1BOP"},           {"Alt+F1", 0x6800, "\x1B[1;3P"}, {"F11", 0x8500, "\x1B[23~"},
+        {"F12", 0x8600, "\x1B[24~"},        {"Shift+F11", 0x8700, "\x1B[23;2~"}, {"Ctrl+F12", 0x8A00, "\x1B[24;5~"},
+        {"grey Up", 0x48E0, "\x1B[A"},      {"grey Del", 0x53E0, "\x1B[3~"}, {"Ctrl+grey Left", 0x73E0, "\x1B[1;5D"},
+        {"Alt+grey Up", 0x9800, "\x1B[1;3A"}, {"keypad Enter", 0xE00D, "\x1BOM"}, {"keypad /", 0xE02F, "\x1BOo"},
+        {"keypad 8", 0x4838, "\x1BOx"},     {"a", 0x1E61, "a"},               {"Ctrl+A", 0x1E01, "\x01"},
+        {"Backspace", 0x0E08, "\x7F"},      {"Esc", 0x011B, "\x1B"},
+    };
+    for (const same_key& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_decoder d;
+        EXPECT_EQ(decode(d, c.terminal + "|"), std::vector<unsigned>{dos::pc::from_enhanced_bios(c.bios)});
     }
 }
 

@@ -194,16 +194,22 @@ TEST(explorer_list, long_lists_show_every_file_in_order) {
     }
 }
 
-TEST(explorer_list, a_list_that_does_not_fit_in_memory_ends_the_program) {
+TEST(explorer_list, a_list_that_does_not_fit_in_memory_hands_back_or_ends_the_program) {
     programs_on_d x(3);
     x.m.memory_limit = 40;  // less than 3 entries of 17 bytes
     const auto shown = x.list({});
     EXPECT_EQ(shown.row(1), "Not enougth memory fo");
-    const auto ended = x.list(keys({ENTER}));
+    // Started from kavril: back to it after the key.
+    const auto back = x.list(keys({ENTER}));
+    EXPECT_EQ(back.how, sim::ending::replaced);
+    EXPECT_EQ(back.replaced_by, kavril_path);
+    EXPECT_NE(back.out.find("Not enougth memory for list of files 3"), std::string::npos);
+    EXPECT_NE(back.out.find("\nReturned in main function"), std::string::npos);
+    // Started alone: nothing to go back to, the program ends.
+    const auto ended = x.run(keys({ENTER, ENTER}), {});
     EXPECT_EQ(ended.how, sim::ending::exited);
     EXPECT_EQ(ended.status, 0);
     EXPECT_NE(ended.out.find("Not enougth memory for list of files 3"), std::string::npos);
-    EXPECT_NE(ended.out.find("\nReturned in main function"), std::string::npos);
 }
 
 TEST(explorer_list, f5_opens_the_file_operations_for_good) {

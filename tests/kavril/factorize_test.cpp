@@ -135,6 +135,13 @@ TEST(factorize, primes_show_the_square_root_test_and_f_leaves) {
         {"2", {"Prime number", "= 1", "x 1", "+ 1"}},
         {"3", {"Prime number", "= 2", "x 1", "+ 1"}},
         {"9999999999999999961", {"Prime number", "= 3162277660", "x 3162277660", "+ 1064924361"}},
+        // Primes just below a square, from 2^53 up: a root taken in double
+        // precision is the square's, and the remainder comes out negative.
+        {"9007199254740997", {"Prime number", "= 94906266", "x 94906265", "+ 23584507"}},
+        {"9007199515875287", {"Prime number", "= 94906267", "x 94906266", "+ 94906265"}},
+        {"18014398777917439", {"Prime number", "= 134217729", "x 134217728", "+ 134217727"}},
+        {"1000000013999999951", {"Prime number", "= 1000000007", "x 1000000006", "+ 999999909"}},
+        {"9999999992610520169", {"Prime number", "= 3162277659", "x 3162277658", "+ 3162277547"}},
     };
     scenario s;
     for (const prime_case& c : cases) {
