@@ -256,7 +256,9 @@ void console_start() {
     if (wanted_size(w, h)) {
         if (w < 21 || h < 8 || w > s.columns || h > s.rows || w > 255 || h > 255)
             refuse_size("not a size from 21x8 up to the screen's own");
-        s.width = w;
+        // As a terminal of that size: narrower than a PC's 80 columns gets
+        // the calculator's layout, whose texts are made for 21.
+        s.width = w < 80 ? 21 : w;
         s.height = h;
         // The window is all the programs draw: the text of the prompt
         // beside and below it goes, as a terminal's screen is cleared.
