@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/dos.h"
 #include "platform/host/emulated_pc.h"
+#include "platform/host/system_clock.h"
 
 #ifndef KAVRIL_VERSION
 #error "KAVRIL_VERSION comes from the build (the project's version)"
@@ -13,6 +16,12 @@
 
 namespace dos::host {
 namespace {
+
+// Whether any of the real machine would be had: its devices open for
+// reading and writing, or its clock may be set.
+bool real_hardware_reachable() {
+    return ::access("/dev/port", R_OK | W_OK) == 0 || ::access("/dev/mem", R_OK | W_OK) == 0 || may_set_host_clock();
+}
 
 bool is_help(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 bool is_version(const char* a) { return std::strcmp(a, "--version") == 0; }
@@ -44,8 +53,12 @@ int answer_standard_option(int argc, char** argv) {
     if (help) {
         std::fputs(about_program.usage, stdout);
         if (kavril && real_hardware_asked())
-            std::fputs("\nKAVRIL_REAL_HARDWARE=1 is set: this run uses the real ports, memory and\n"
-                       "clock wherever the process may open them (as root).\n",
+            std::fputs(real_hardware_reachable()
+                           ? "\nKAVRIL_REAL_HARDWARE=1 is set: this run uses the real ports, memory and\n"
+                             "clock wherever the process may open them (as root).\n"
+                           : "\nKAVRIL_REAL_HARDWARE=1 is set, but this process may open none of the real\n"
+                             "ports, memory or clock (it is not root, or is denied them): this run uses\n"
+                             "the emulated PC.\n",
                        stdout);
     } else if (kavril) {
         std::printf("kavril %s\n", KAVRIL_VERSION);

@@ -2,6 +2,7 @@
 // a plain answer on standard output, exit status 0, and the terminal never
 // taken over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ TEST(help_and_version, kavril_says_at_the_top_that_the_pc_is_emulated_unless_the
     EXPECT_NE(asked.text.find(said), std::string::npos) << asked.text;
     const answer kept = ask("kavril", "--help", {"KAVRIL_REAL_HARDWARE=1", "KAVRIL_EMULATE_HARDWARE=1"});
     EXPECT_EQ(kept.text.find(said), std::string::npos) << kept.text;
+}
+
+// Asked for by a process that may have none of it, the answer says that the
+// emulated PC is used instead.
+TEST(help_and_version, kavril_says_when_the_real_hardware_asked_for_cannot_be_had) {
+    if (::geteuid() != 0 || run("command -v setpriv").status != 0) GTEST_SKIP() << "needs root and setpriv";
+    const auto unprivileged = run("env -u KAVRIL_EMULATE_HARDWARE KAVRIL_REAL_HARDWARE=1 setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                  shell_quoted(installed("kavril")) + " --help");
+    if (unprivileged.status == 126 || unprivileged.status == 127) GTEST_SKIP() << "the build is out of reach of nobody";
+    EXPECT_EQ(unprivileged.status, 0) << unprivileged.output;
+    EXPECT_NE(unprivileged.output.find("may open none of the real"), std::string::npos) << unprivileged.output;
+    EXPECT_EQ(unprivileged.output.find("this run uses the real"), std::string::npos) << unprivileged.output;
 }
 
 TEST(help_and_version, an_answer_that_cannot_be_written_fails) {
