@@ -10,11 +10,12 @@
 
 void returnfindpath(const char* path, char* findpath, std::size_t size, const dos::find_record& ff) {
     if (size == 0) return;
-    // Only a backslash separates directories; one at the very start does
-    // not count, as the walk stops at position 0.
+    // A slash separates directories as a backslash does, as the file
+    // search takes it; one at the very start does not count, as the walk
+    // stops at position 0.
     std::size_t l = std::strlen(path);
     if (l > 0) --l;
-    while (l > 0 && path[l] != '\\') --l;
+    while (l > 0 && path[l] != '\\' && path[l] != '/') --l;
     // The directory part (none when the walk reached the start) and the
     // name, cut to what `size` holds with the terminator.
     const std::size_t directory = l == 0 ? 0 : std::min(l + 1, size - 1);

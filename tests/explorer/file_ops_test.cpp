@@ -207,6 +207,26 @@ TEST(explorer_file_ops, f4_at_a_match_runs_it_and_a_failure_shows_the_match_agai
     EXPECT_EQ(x.ops(keys({F3, "d:*.exe", ENTER, F4, ENTER})).row(2), "Result : BARE.EXE");
 }
 
+TEST(explorer_file_ops, a_slash_separates_directories_as_a_backslash_does) {
+    file_ops_machine x;
+    x.drive('D').write("T/RUNME.EXE", "p");
+    x.drive('D').write("RUNME.EXE", "another program");  // what a lost directory part would run
+    const struct {
+        const char* pattern;
+        const char* runs;
+    } cases[] = {{"d:/t/*.exe", "d:/t/RUNME.EXE"},
+                 {"d:\\t/*.exe", "d:\\t/RUNME.EXE"},
+                 {"d:/t\\r*.exe", "d:/t\\RUNME.EXE"}};
+    for (const auto& c : cases) {
+        const auto ran = x.ops(keys({F3, c.pattern, ENTER, F4}));
+        EXPECT_EQ(ran.how, sim::ending::replaced) << c.pattern;
+        EXPECT_EQ(ran.replaced_by, c.runs) << c.pattern;
+    }
+    // The file list's rows keep the directory too.
+    EXPECT_EQ(x.run(keys({F2, "t/*.exe", ENTER}), {kavril_path, "DD"}).row(1),
+              explorer_test::list_row('A', "D:\\t/RUNME.EXE"));
+}
+
 TEST(explorer_viewer, an_empty_file_shows_dots_and_position_147) {
     file_ops_machine x;
     x.drive('D').write("EMPTY.BIN", "");
