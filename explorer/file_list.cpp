@@ -127,16 +127,19 @@ std::int16_t explorerP(int startdrive, int enddrive) {
 
 namespace {
 
-// Asks whether to run the entry at `entry` (its text up to the first space)
-// and runs it; returns when the run failed or was declined.
+// Asks whether to run the entry at `entry` (its text without the padding
+// spaces) and runs it; returns when the run failed or was declined. A
+// space inside belongs to the path: a host directory typed in the pattern
+// may have one, and the path cut there would name another program.
 void offer_run(const char* entry, std::int16_t entrylength) {
     char name[22];
     std::size_t n = 0;
     const std::size_t text_length = entrylength > 1 ? static_cast<std::size_t>(entrylength - 1) : 0;
-    while (n < text_length && n < 16 && entry[n] != ' ' && entry[n] != '\n') {
+    while (n < text_length && n < 16 && entry[n] != '\n') {
         name[n] = entry[n];
         ++n;
     }
+    while (n > 0 && name[n - 1] == ' ') --n;
     name[n] = 0;
     print("\n\nRun %s ?", name);
     if (!keys::is_cancel(anykey())) execute(name);

@@ -117,6 +117,18 @@ TEST(explorer_list, a_path_is_cut_to_sixteen_characters_and_a_failed_run_redraws
     EXPECT_EQ(redrawn.row(2), "");
 }
 
+TEST(explorer_list, a_row_runs_its_whole_path_even_with_a_space_in_it) {
+    explorer_machine x;
+    // A host directory with a space, reached by its name as typed; D:\\X.EXE
+    // is what a path cut at the space would run.
+    x.drive('D').write("X Y/P.EXE", "p");
+    x.drive('D').write("X.EXE", "another program");
+    const auto ran = x.run(keys({F2, "x y\\*.exe", ENTER, "A", ENTER}), {kavril_path, "DD"});
+    EXPECT_NE(ran.out.find("Run D:\\x y\\P.EXE ?"), std::string::npos);
+    EXPECT_EQ(ran.how, sim::ending::replaced);
+    EXPECT_EQ(ran.replaced_by, "D:\\x y\\P.EXE");
+}
+
 TEST(explorer_list, only_plain_files_are_listed) {
     explorer_machine x;
     x.drive('D').write("DIR.EXE/INSIDE", "a directory named like a program");
