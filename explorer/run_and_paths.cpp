@@ -11,14 +11,15 @@
 void returnfindpath(const char* path, char* findpath, std::size_t size, const dos::find_record& ff) {
     if (size == 0) return;
     // A slash separates directories as a backslash does, as the file
-    // search takes it; one at the very start does not count, as the walk
-    // stops at position 0.
+    // search takes it. One at the very start is the root: "\\x.txt" is not
+    // the x.txt of the current directory.
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
     std::size_t l = std::strlen(path);
     if (l > 0) --l;
-    while (l > 0 && path[l] != '\\' && path[l] != '/') --l;
-    // The directory part (none when the walk reached the start) and the
-    // name, cut to what `size` holds with the terminator.
-    const std::size_t directory = l == 0 ? 0 : std::min(l + 1, size - 1);
+    while (l > 0 && !separator(path[l])) --l;
+    // The directory part (none when no separator was met) and the name,
+    // cut to what `size` holds with the terminator.
+    const std::size_t directory = !separator(path[l]) ? 0 : std::min(l + 1, size - 1);
     std::size_t name = 0;
     while (name < sizeof ff.name && ff.name[name] != 0) ++name;
     name = std::min(name, size - 1 - directory);

@@ -227,6 +227,17 @@ TEST(explorer_file_ops, a_slash_separates_directories_as_a_backslash_does) {
               explorer_test::list_row('A', "D:\\t/RUNME.EXE"));
 }
 
+TEST(explorer_file_ops, a_pattern_from_the_root_views_the_file_in_the_root) {
+    file_ops_machine x;
+    x.c.write("X.TXT", "root");
+    x.c.write("KAVRIL/X.TXT", "current directory");
+    x.m.current_directory = "C:\\KAVRIL";
+    for (const char* pattern : {"\\x.txt", "/x.txt"}) {
+        const auto run = x.ops(keys({F3, pattern, ENTER, F2}));
+        EXPECT_EQ(page_of(run).substr(0, 5), "root.") << pattern;
+    }
+}
+
 TEST(explorer_viewer, an_empty_file_shows_dots_and_position_147) {
     file_ops_machine x;
     x.drive('D').write("EMPTY.BIN", "");
