@@ -123,6 +123,10 @@ TEST(date_time, f2_sets_the_time_at_the_key_after_the_inputs_with_hundredths_zer
     EXPECT_EQ(run.time.second, 7);
     EXPECT_EQ(run.time.hundredths, 0);
     EXPECT_EQ(run.row(5), "Time 09:05:07.00");
+
+    // A digit that would pass 23 hours or 59 minutes or seconds is refused.
+    const auto last = s.run(keys({"3", F2, "2", "4", "3", "6", "0", ENTER, "6", "0", ENTER, ENTER}));
+    EXPECT_EQ(last.row(5), "Time 23:06:06.00");
 }
 
 }  // namespace

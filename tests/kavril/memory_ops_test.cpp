@@ -121,6 +121,7 @@ TEST(memory_view, shows_a_page_with_the_last_bytes_address_and_moves) {
         {keys({F1, UP}), "0009:0002  90", "Hello................"},
         {keys({F1, DOWN}), "0012:0005   0", "....................."},
         {keys({F1, DOWN, UP}), "0009:0002  90", "Hello................"},
+        {keys({F1, DOWN, DOWN, UP}), "0012:0005   0", "....................."},  // one page back, exactly
         {keys({F1, F2, "0000", "0001"}), "0009:0003   0", "ello................."},
         {keys({F1, F2, ESC, "0001"}), "0009:0003   0", "ello................."},  // a cancelled segment is 0
     };
