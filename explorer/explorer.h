@@ -7,7 +7,7 @@
 #include "platform/dos.h"
 
 // The program to hand back to (the first argument), empty without one.
-extern char tpath[128];
+extern char tpath[256];
 // The pattern of the drive scan; string() with limit 16 stores 17
 // characters and a terminator.
 extern char tofind[18];

@@ -11,7 +11,7 @@
 #include "explorer/explorer.h"
 #include "platform/dos.h"
 
-char tpath[128];
+char tpath[256];
 char tofind[18] = "*.exe";
 
 void hand_back() {
@@ -27,7 +27,9 @@ int explorer_main(int argc, char** argv) {
         anykey();
     }
     CASIO = testifcasio();
-    if (argc > 1) std::snprintf(tpath, sizeof tpath, "%s", argv[1]);
+    // A return path that does not fit is not cut to some other program's
+    // name: it is left empty, so that the hand-back fails.
+    if (argc > 1 && std::strlen(argv[1]) < sizeof tpath) std::strcpy(tpath, argv[1]);
     else tpath[0] = 0;
     if (argc == 4) file_ops();
 

@@ -10,7 +10,9 @@
 
 // Texts: 17 the file name of explorer, beside kavril (never shown).
 void launch_explorer(const char* progpath, const char* mode) {
-    char path[128];
+    // As long as a text file's path may be: a host directory is often
+    // deeper than the 128 characters a DOS path can take.
+    char path[256];
     const int length = std::snprintf(path, sizeof path, "%s%s", launchpath, readtxt(17));
     dos::file_close(handletxt);
     handletxt = -1;

@@ -38,6 +38,18 @@ TEST(explorer_command_line, splash_only_without_arguments_and_the_hand_back_fail
 }
 
 TEST(explorer_command_line, cancel_hands_back_to_the_return_path_without_splash) {
+    // A return path deeper than a DOS path, as a host directory often is, comes back whole.
+    const std::string deep = std::string(120, 'D') + "/" + std::string(100, 'E');
+    lettered_drives d;
+    d.drive('C').write(deep + "/KAVRIL.EXE", "kavril");
+    const std::string deep_kavril = "C:\\" + std::string(120, 'D') + "\\" + std::string(100, 'E') + "\\KAVRIL.EXE";
+    const auto back = d.run({ESC}, {deep_kavril});
+    EXPECT_EQ(back.how, sim::ending::replaced);
+    EXPECT_EQ(back.replace_args, (std::vector<std::string>{deep_kavril, "0", "nosplash"}));
+    // One too long to keep is not cut to another program's name: nothing is started.
+    d.drive('C').write(std::string(252, 'K'), "a program named like the cut path");
+    const auto too_long = d.run({ESC}, {"C:\\" + std::string(260, 'K')});
+    EXPECT_EQ(too_long.how, sim::ending::exited);
     lettered_drives x;
     for (dos::key_code cancel : {ESC, CANCEL}) {
         const auto run = x.run({cancel}, {kavril_path});

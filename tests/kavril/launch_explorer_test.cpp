@@ -66,11 +66,29 @@ TEST(launch_explorer, a_missing_explorer_ends_kavril_with_status_one_and_no_mess
 }
 
 TEST(launch_explorer, a_path_that_does_not_fit_is_not_cut_short) {
-    launcher m(std::string(130, 'X'));
-    m.drive.write("KAVRIL/" + std::string(117, 'X'), "a program named like the cut path");
+    launcher m(std::string(260, 'X'));
+    m.drive.write("KAVRIL/" + std::string(245, 'X'), "a program named like the cut path");
     const auto run = m.press("B");
     EXPECT_EQ(run.how, sim::ending::exited);
     EXPECT_EQ(run.status, 1);
+}
+
+// kavril in a directory deeper than a DOS path (its DOS path well past 128
+// characters) still hands over, with its whole path to come back to.
+TEST(launch_explorer, a_deep_directory_hands_over_with_the_whole_paths) {
+    const std::string deep = std::string(100, 'D') + "/" + std::string(100, 'E');
+    const std::string dos_deep = "C:\\" + std::string(100, 'D') + "\\" + std::string(100, 'E') + "\\";
+    sim::temp_dir drive;
+    sim::machine m;
+    m.drive_c = drive.path;
+    m.program_path = dos_deep + "KAVRIL.EXE";
+    drive.write(deep + "/K_TEXT.DAT",
+                prepared_text_file(texts_with(251, {{1, "DE"}, {4, menu_of(12)}, {17, "EXPLORER.EXE"}})));
+    drive.write(deep + "/EXPLORER.EXE", "explorer");
+    m.keys = sim::keys({"B"});
+    const auto run = sim::run(m, kavril_main, {"0", "nosplash"});
+    EXPECT_EQ(run.how, sim::ending::replaced);
+    EXPECT_EQ(run.replace_args, (std::vector<std::string>{dos_deep + "EXPLORER.EXE", dos_deep + "KAVRIL.EXE", "DE"}));
 }
 
 }  // namespace
