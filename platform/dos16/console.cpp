@@ -353,6 +353,13 @@ void console_take_back() {
 
 void console_resume() {
     console_take_back();
+    // What a command wrote beside or below a smaller window is not the
+    // programs' to show: it goes, as at the start, and the window is drawn
+    // again.
+    if (s.width < s.columns || s.height < s.rows) {
+        clear_whole_screen();
+        touch(1, s.height);
+    }
     if (s.hidden_before_hand_over) dos::cursor_off();
 }
 
