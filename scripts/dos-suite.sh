@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 update=0
 [ "${1:-}" = "--update" ] && update=1
-jobs="$(nproc)"
+jobs="${KAVRIL_JOBS:-$(nproc)}"
 [ "$jobs" -gt 6 ] && jobs=6
 
 host=build/dos-suite/host

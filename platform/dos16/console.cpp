@@ -22,6 +22,7 @@ struct screen {
     int width = 80, height = 25;   // the model, the window the programs see
     int columns = 80, rows = 25;   // the real screen
     std::uint16_t* cells = nullptr;  // width x height: 0x00XX, or lead << 8 | byte
+    std::uint8_t* colours = nullptr;  // width x height: each cell's attribute byte
     int column = 1, row = 1;         // the cursor, 1-based
     std::uint8_t pending_lead = 0;
     bool two_byte_chars = false;
@@ -50,9 +51,21 @@ void touch(int first, int last) {
     if (last > s.dirty_last) s.dirty_last = last;
 }
 
+// Cells [from, to) of the model blank, in the normal attribute; as in
+// text video memory a character written later keeps its cell's attribute
+// (a colour poked there stays), while a scroll moves it and a clear ends it.
+void blank(int from, int to) {
+    for (int i = from; i < to; ++i) {
+        s.cells[i] = ' ';
+        s.colours[i] = s.attribute;
+    }
+}
+
 void scroll_up() {
-    std::memmove(s.cells, s.cells + s.width, static_cast<std::size_t>(s.width * (s.height - 1)) * 2);
-    for (int c = 0; c < s.width; ++c) s.cells[(s.height - 1) * s.width + c] = ' ';
+    const int kept = s.width * (s.height - 1);
+    std::memmove(s.cells, s.cells + s.width, static_cast<std::size_t>(kept) * 2);
+    std::memmove(s.colours, s.colours + s.width, static_cast<std::size_t>(kept));
+    blank(kept, kept + s.width);
     touch(1, s.height);
 }
 
@@ -161,8 +174,9 @@ void draw_row_bios(int row) {
 
 void draw_row_video(int row) {
     std::uint16_t line[256];
-    for (int c = 1; c <= s.width; ++c)
-        line[c - 1] = static_cast<std::uint16_t>(s.attribute << 8 | pc_glyph(*cell_at(c, row)));
+    const int first = (row - 1) * s.width;
+    for (int c = 0; c < s.width; ++c)
+        line[c] = static_cast<std::uint16_t>(s.colours[first + c] << 8 | pc_glyph(s.cells[first + c]));
     far_copy_words(s.video_segment, static_cast<std::uint16_t>(s.page_offset + (row - 1) * s.columns * 2), line,
                    static_cast<std::uint32_t>(s.width));
 }
@@ -265,9 +279,10 @@ void console_start() {
         clear_whole_screen();
     }
     s.two_byte_chars = s.width == 21;
-    s.cells = static_cast<std::uint16_t*>(dos::zalloc(static_cast<std::size_t>(s.width * s.height) * 2));
+    const int count = s.width * s.height;
+    s.cells = static_cast<std::uint16_t*>(dos::zalloc(static_cast<std::size_t>(count) * 3));
     if (s.cells == nullptr) refuse_size("no memory for a screen of this size");
-    for (int i = 0; i < s.width * s.height; ++i) s.cells[i] = ' ';
+    s.colours = reinterpret_cast<std::uint8_t*>(s.cells + count);
     s.out_to_file = !is_console_device(1);
     s.err_to_file = !is_console_device(2);
     console_take_back();
@@ -312,18 +327,20 @@ void console_take_back() {
     int column = (lo(r.dx) & 0xFF) + 1;
     for (int y = 1; y <= s.height; ++y)
         for (int x = 1; x <= s.width; ++x) {
-            std::uint8_t c;
+            std::uint16_t v;  // attribute << 8 | character
             if (s.video_segment != 0) {
-                c = far_peek(s.video_segment, static_cast<std::uint16_t>(s.page_offset + ((y - 1) * s.columns + x - 1) * 2));
+                v = far_peek_word(s.video_segment, static_cast<std::uint16_t>(s.page_offset + ((y - 1) * s.columns + x - 1) * 2));
             } else {
                 bios_cursor(x, y);
                 regs q;
                 q.ax = 0x0800;
                 q.bx = s.page << 8;
                 int10(q);
-                c = static_cast<std::uint8_t>(q.ax);
+                v = lo(q.ax);
             }
+            const std::uint8_t c = static_cast<std::uint8_t>(v);
             *cell_at(x, y) = c == 0 ? ' ' : c;
+            s.colours[(y - 1) * s.width + x - 1] = static_cast<std::uint8_t>(v >> 8);
         }
     s.column = column > s.width ? s.width : column;
     s.row = row > s.height ? s.height : row;
@@ -336,6 +353,13 @@ void console_take_back() {
 
 void console_resume() {
     console_take_back();
+    // What a command wrote beside or below a smaller window is not the
+    // programs' to show: it goes, as at the start, and the window is drawn
+    // again.
+    if (s.width < s.columns || s.height < s.rows) {
+        clear_whole_screen();
+        touch(1, s.height);
+    }
     if (s.hidden_before_hand_over) dos::cursor_off();
 }
 
@@ -352,6 +376,19 @@ std::size_t console_row_bytes(int row, char* out, std::size_t size) {
 }
 
 int console_height() { return s.height; }
+
+void console_poked(std::uint32_t linear, std::uint8_t value) {
+    if (s.video_segment == 0) return;
+    // Below the page, `at` wraps to a huge number and its row is past the window.
+    const std::uint32_t at = linear - (static_cast<std::uint32_t>(s.video_segment) * 16 + s.page_offset);
+    const std::uint32_t cell = at / 2, columns = static_cast<std::uint32_t>(s.columns);
+    const std::uint32_t row = cell / columns, column = cell % columns;
+    if (row >= static_cast<std::uint32_t>(s.height) || column >= static_cast<std::uint32_t>(s.width)) return;
+    const int i = static_cast<int>(row) * s.width + static_cast<int>(column);
+    if (at % 2 != 0) s.colours[i] = value;
+    else s.cells[i] = value;
+    touch(static_cast<int>(row) + 1, static_cast<int>(row) + 1);
+}
 
 }  // namespace dos16
 
@@ -370,7 +407,7 @@ void console_write(stream to, const char* bytes, std::size_t count) {
 void console_flush() { console_render(); }
 
 void clear_screen() {
-    for (int i = 0; i < s.width * s.height; ++i) s.cells[i] = ' ';
+    blank(0, s.width * s.height);
     s.column = s.row = 1;
     s.pending_lead = 0;
     touch(1, s.height);
@@ -383,7 +420,7 @@ void go_to(int column, int row) {
 }
 
 void clear_to_end_of_line() {
-    for (int c = s.column; c <= s.width; ++c) *cell_at(c, s.row) = ' ';
+    blank((s.row - 1) * s.width + s.column - 1, s.row * s.width);
     touch(s.row, s.row);
 }
 

@@ -1,6 +1,7 @@
 // Ports and memory: the real ones, as on any DOS machine.
 #include "platform/dos.h"
 #include "platform/dos16/bios.h"
+#include "platform/dos16/machine.h"
 
 namespace dos {
 
@@ -25,6 +26,7 @@ std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) {
 void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     normalise(segment, offset);
     dos16::far_poke(segment, offset, value);
+    dos16::console_poked(static_cast<std::uint32_t>(segment) * 16 + offset, value);
 }
 
 // A far copy into the program's data, split where the megabyte wraps. The

@@ -74,6 +74,10 @@ bool test_random_value(int limit, int& value);
 // bytes, trailing blanks dropped; returns the length.
 std::size_t console_row_bytes(int row, char* out, std::size_t size);
 int console_height();
+// A byte written to memory at `linear`: in the window's text video memory
+// it goes into the screen model too (a character or its attribute), so
+// that the next drawing of its row keeps it.
+void console_poked(std::uint32_t linear, std::uint8_t value);
 
 // ---- DOS errors ------------------------------------------------------------
 

@@ -163,6 +163,18 @@ void machine() {
     bool kept = true;
     for (std::uint8_t i = 0; i < 32; ++i) kept = kept && area[8 + i] == i;
     print("block read: %s, over its own buffer: %s\n", same ? "same" : "differs", kept ? "kept" : "spoilt");
+    // A colour and a character poked into text video memory stay when
+    // their row is drawn again: the attribute of this row's first cell, the
+    // character of its 70th.
+    print("video poke: ");
+    const dos::text_info here = dos::read_text_info();
+    const auto cell = static_cast<std::uint16_t>((here.cury - 1) * 160);
+    dos::poke_byte(0xB800, static_cast<std::uint16_t>(cell + 1), 0x1E);
+    dos::poke_byte(0xB800, static_cast<std::uint16_t>(cell + 138), 'Q');
+    print("drawn again, ");
+    dos::console_flush();
+    print("attribute %02x, character %c\n", dos::peek_byte(0xB800, static_cast<std::uint16_t>(cell + 1)),
+          dos::peek_byte(0xB800, static_cast<std::uint16_t>(cell + 138)));
     dos::date d{};
     dos::get_date(d);
     dos::time t{};
